@@ -1,0 +1,29 @@
+// Velora: a quiz on the sixteen German federal states.
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "platform/velapplication.h"
+#include "velflags/velflags.h"
+#include "velquiz/velquiz.h"
+
+int main(int argc, char *argv[])
+{
+    // The windows are laid out in device pixels; no scaling of the program's own.
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+
+    vel::VelApplication app(argc, argv);
+
+    // Qt's own texts (context menus, standard buttons) in German, like the rest of the program.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTranslator);
+
+    // The main window first: it becomes the application's main window; the picker stays hidden.
+    TfVelQuiz quiz;
+    TfVelFlags flags(&quiz);
+    quiz.show();
+    return app.exec();
+}

@@ -1,0 +1,84 @@
+#include "platform/design.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+namespace vel {
+namespace {
+
+// Fixed row height for a combo box's drop-down list.
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    FixedHeightDelegate(int height, QObject *parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(height_);
+        return s;
+    }
+
+private:
+    int height_;
+};
+
+void ApplyToWidget(QWidget *w)
+{
+    const QVariant px = w->property("pixelSize");
+    const QVariant families = w->property("fontFamilies");
+    if (px.isValid() || families.isValid()) {
+        QFont f = w->font();
+        if (families.isValid()) {
+            f.setFamilies(families.toStringList());
+            f.setStyleHint(QFont::TypeWriter);
+            f.setFixedPitch(true);
+        }
+        if (px.isValid())
+            f.setPixelSize(px.toInt());
+        w->setFont(f);
+    }
+    if (w->property("windowBackground").toBool()) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        w->setPalette(p);
+    }
+    if (auto *cob = qobject_cast<QComboBox *>(w)) {
+        const QVariant ih = w->property("itemHeight");
+        if (ih.isValid())
+            cob->view()->setItemDelegate(new FixedHeightDelegate(ih.toInt(), cob));
+    }
+}
+
+} // namespace
+
+void ApplyDesign(QWidget *form)
+{
+    // The form first: children inherit its font unless they set their own.
+    ApplyToWidget(form);
+    const auto children = form->findChildren<QWidget *>();
+    for (QWidget *w : children)
+        ApplyToWidget(w);
+
+    const QVariant cw = form->property("clientWidth");
+    const QVariant ch = form->property("clientHeight");
+    if (cw.isValid() && ch.isValid()) {
+        const QSize client(cw.toInt(), ch.toInt());
+        if (auto *mw = qobject_cast<QMainWindow *>(form)) {
+            // The menu bar sits inside a Qt main window, so it adds to the designed client area.
+            mw->centralWidget()->setFixedSize(client);
+            const int menu = mw->menuBar() ? mw->menuBar()->sizeHint().height() : 0;
+            mw->resize(client.width(), client.height() + menu);
+        } else {
+            form->resize(client);
+        }
+    }
+    const QVariant left = form->property("designLeft");
+    const QVariant top = form->property("designTop");
+    if (left.isValid() && top.isValid())
+        form->move(left.toInt(), top.toInt());
+}
+
+} // namespace vel

@@ -1,0 +1,81 @@
+#include "platform/imagecell.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "platform/jpegloader.h"
+
+namespace vel {
+
+QRect CellDrawRect(QSize picture, QSize cell, bool stretch)
+{
+    const int pw = picture.width(), ph = picture.height();
+    const int cw = cell.width(), ch = cell.height();
+    if (pw <= 0 || ph <= 0)
+        return {};
+    if (stretch || pw > cw || ph > ch) {
+        // Integer arithmetic in 64 bits: a large picture must not overflow the products.
+        long long w = cw;
+        long long h = static_cast<long long>(ph) * w / pw;
+        if (h > ch) {
+            h = ch;
+            w = static_cast<long long>(pw) * h / ph;
+        }
+        return QRect(0, 0, static_cast<int>(w), static_cast<int>(h));
+    }
+    return QRect(0, 0, pw, ph);
+}
+
+ImageCell::ImageCell(QWidget *parent) : QWidget(parent) {}
+
+void ImageCell::loadFromFile(const QString &path)
+{
+    // Decode first, so that a failure leaves the old picture in place.
+    QImage decoded = LoadPicture(path);
+    setPicture(decoded);
+}
+
+void ImageCell::setPicture(const QImage &picture)
+{
+    picture_ = picture;
+    update();
+}
+
+void ImageCell::setStretch(bool on)
+{
+    if (stretch_ == on)
+        return;
+    stretch_ = on;
+    update();
+}
+
+void ImageCell::paintEvent(QPaintEvent *)
+{
+    const QRect r = drawRect();
+    if (r.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (r.size() == picture_.size())
+        painter.drawImage(r.topLeft(), picture_);
+    else
+        painter.drawImage(r, picture_);
+}
+
+void ImageCell::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        pressed_ = true;
+    event->accept();
+}
+
+void ImageCell::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    if (event->button() == Qt::LeftButton && wasPressed && rect().contains(event->position().toPoint()))
+        emit clicked();
+    event->accept();
+}
+
+} // namespace vel

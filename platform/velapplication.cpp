@@ -1,0 +1,50 @@
+#include "platform/velapplication.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdlib>
+#include <exception>
+
+static void InitVeloraResources() { Q_INIT_RESOURCE(velora); }
+
+namespace vel {
+
+VelApplication::VelApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // The resources sit in a static library, so they must be registered by hand.
+    InitVeloraResources();
+    setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+}
+
+bool VelApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        ShowErrorBox(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowErrorBox(QStringLiteral("Unbekannter Fehler."));
+    }
+    return false;
+}
+
+QString VelApplication::ErrorBoxTitle()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+void VelApplication::ShowErrorBox(const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, ErrorBoxTitle(), message, QMessageBox::Ok | QMessageBox::Abort,
+                    QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("errorBox"));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.button(QMessageBox::Abort)->setText(QStringLiteral("Abbrechen"));
+    box.setDefaultButton(QMessageBox::Ok);
+    if (box.exec() == QMessageBox::Abort)
+        std::_Exit(EXIT_FAILURE); // ends the process at once, as the box promises
+}
+
+} // namespace vel

@@ -1,0 +1,94 @@
+#pragma once
+// Helpers for driving the real widgets from a test.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "platform/velapplication.h"
+
+namespace testutil {
+
+// Closes every modal message box shortly after it appears, recording its title and text.
+class MessageBoxWatcher : public QObject {
+public:
+    struct Seen {
+        QString title, text;
+    };
+    explicit MessageBoxWatcher(QMessageBox::StandardButton button = QMessageBox::Ok) : button_(button)
+    {
+        timer_.setInterval(5);
+        connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+        timer_.start();
+    }
+    QList<Seen> seen;
+    void setButton(QMessageBox::StandardButton button) { button_ = button; }
+
+private:
+    void poll()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || handled_ == box)
+            return;
+        handled_ = box;
+        seen.append({box->windowTitle(), box->text()});
+        QAbstractButton *b = box->button(button_);
+        if (!b)
+            b = box->buttons().value(0);
+        b->click();
+    }
+    QTimer timer_;
+    QMessageBox::StandardButton button_;
+    QPointer<QMessageBox> handled_;
+};
+
+// Types text as key events; non-ASCII text goes in as the events' text, one code point at a time.
+inline void TypeText(QWidget *w, const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        QString unit(text[i]);
+        if (text[i].isHighSurrogate() && i + 1 < text.size())
+            unit += text[++i];
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, unit, Qt::NoModifier);
+    }
+}
+
+inline void PressReturn(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
+
+// Picks the item with `text` from the combo box's drop-down list with the mouse.
+inline bool PickItem(QComboBox *cob, const QString &text)
+{
+    const int index = cob->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    cob->showPopup();
+    QAbstractItemView *view = cob->view();
+    if (!QTest::qWaitForWindowExposed(view->window()))
+        return false;
+    const QModelIndex mi = cob->model()->index(index, 0);
+    view->scrollTo(mi);
+    const QPoint at = view->visualRect(mi).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    return cob->currentIndex() == index && cob->currentText() == text;
+}
+
+inline void Click(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+} // namespace testutil
+
+// A test main that runs under the program's own application object, so that errors escaping a
+// handler reach the error box as in the program.
+#define VEL_TEST_MAIN(TestClass)                                                                   \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        vel::VelApplication app(argc, argv);                                                       \
+        app.setQuitOnLastWindowClosed(false);                                                      \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }

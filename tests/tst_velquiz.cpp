@@ -1,0 +1,746 @@
+// The main window: tables, quiz kinds, the question cycle, played through the real widgets.
+#include <QAccessible>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "testutil.h"
+#include "velflags/velflags.h"
+#include "velquiz/velquiz.h"
+
+using testutil::Click;
+using testutil::MessageBoxWatcher;
+using testutil::PickItem;
+using testutil::PressReturn;
+using testutil::TypeText;
+
+namespace {
+
+int StateIndex(const QString &name)
+{
+    for (int i = 1; i <= 16; ++i)
+        if (cStates[i] == name)
+            return i;
+    return 0;
+}
+
+QStringList Items(const QComboBox *cob)
+{
+    QStringList items;
+    for (int i = 0; i < cob->count(); ++i)
+        items << cob->itemText(i);
+    return items;
+}
+
+template <typename A>
+QStringList ToList(const A &a)
+{
+    QStringList l;
+    for (int i = a.low(); i <= a.high(); ++i)
+        l << a[i];
+    return l;
+}
+
+} // namespace
+
+class TestVelQuiz : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TfVelQuiz> quiz;
+    std::unique_ptr<TfVelFlags> flags;
+    TfVelQuiz *w = nullptr;
+
+    QAction *kindItem(int kind) const
+    {
+        QAction *items[] = {w->mSelCapitalsList, w->mSelCapitalsManual, w->mSelAreas, w->mSelInhabitants,
+                            w->mSelFlags};
+        return items[kind - 1];
+    }
+    void chooseKind(int kind) { kindItem(kind)->trigger(); }
+
+    QString rightAnswer() const
+    {
+        QString a;
+        GetAnswer(w->quizKind(), StateIndex(w->edLand->text()), cCapitals, w->areaAnswers(), w->inhAnswers(), a);
+        return a;
+    }
+
+    // Gives an answer through the control of the current kind: picked from the list when it is
+    // there, typed otherwise.
+    void answer(const QString &text, bool typed = false)
+    {
+        if (w->cobQuizItem->isVisible()) {
+            if (!typed && w->cobQuizItem->findText(text) >= 0) {
+                QVERIFY(PickItem(w->cobQuizItem, text));
+            } else {
+                TypeText(w->cobQuizItem->lineEdit(), text);
+            }
+        } else {
+            TypeText(w->edQuizItem, text);
+        }
+    }
+
+    QString wrongAnswer() const
+    {
+        const QString right = rightAnswer();
+        if (w->cobQuizItem->isVisible())
+            return w->cobQuizItem->itemText(w->cobQuizItem->itemText(0) == right ? 1 : 0);
+        return QStringLiteral("falsch");
+    }
+
+    // Draws a question and answers it, right or wrong.
+    void playOne(bool right)
+    {
+        QCOMPARE(w->btQuestion->text(), QStringLiteral("Frage"));
+        Click(w->btQuestion);
+        QCOMPARE(w->btQuestion->text(), QStringLiteral("Antwort"));
+        answer(right ? rightAnswer() : wrongAnswer());
+        Click(w->btQuestion);
+    }
+
+    struct Snapshot {
+        QStringList texts;
+        int questions, correct, kind;
+        bool questionEnabled, selectEnabled;
+        TColor success, eval;
+        bool operator==(const Snapshot &) const = default;
+    };
+    Snapshot snapshot() const
+    {
+        return {{w->stTitle->text(), w->laQuizItem->text(), w->edLand->text(), w->edQuizItem->text(),
+                 w->cobQuizItem->currentText(), w->edEval->text(), w->edQuestions->text(), w->edCorrect->text(),
+                 w->edSuccess->text(), w->btQuestion->text()},
+                w->questions(), w->correct(), w->quizKind(), w->btQuestion->isEnabled(), w->mSelect->isEnabled(),
+                w->successColor(), w->evalColor()};
+    }
+
+private slots:
+    void init()
+    {
+        quiz = std::make_unique<TfVelQuiz>();
+        flags = std::make_unique<TfVelFlags>(quiz.get());
+        w = quiz.get();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+    }
+    void cleanup()
+    {
+        flags.reset();
+        quiz.reset();
+    }
+
+    void tablesAreDerivedExactly()
+    {
+        QCOMPARE(ToList(w->capitals()),
+                 QStringList({"Berlin", "Bremen", "Dresden", "Düsseldorf", "Erfurt", "Hamburg", "Hannover", "Kiel",
+                              "Magdeburg", "Mainz", "München", "Potsdam", "Saarbrücken", "Schwerin", "Stuttgart",
+                              "Wiesbaden"}));
+        QCOMPARE(ToList(w->areaAnswers()),
+                 QStringList({"30.000 - 50.000 km²", "über 50.000 km²", "   500 -  1.000 km²",
+                              "25.000 - 30.000 km²", "weniger als 500 km²", "   500 -  1.000 km²",
+                              "20.000 - 25.000 km²", "20.000 - 25.000 km²", "30.000 - 50.000 km²",
+                              "30.000 - 50.000 km²", "15.000 - 20.000 km²", " 2.500 -  5.000 km²",
+                              "15.000 - 20.000 km²", "20.000 - 25.000 km²", "15.000 - 20.000 km²",
+                              "15.000 - 20.000 km²"}));
+        QCOMPARE(ToList(w->inhAnswers()),
+                 QStringList({"über 10 Millionen", "über 10 Millionen", "3 -  4 Millionen", "2 -  3 Millionen",
+                              "weniger als 1 Million", "1 -  2 Millionen", "6 -  7 Millionen", "1 -  2 Millionen",
+                              "8 -  9 Millionen", "über 10 Millionen", "4 -  5 Millionen", "1 -  2 Millionen",
+                              "4 -  5 Millionen", "2 -  3 Millionen", "2 -  3 Millionen", "2 -  3 Millionen"}));
+        QCOMPARE(w->areaGroups(), cAreaGroups);
+        QCOMPARE(w->inhGroups(), cInhGroups);
+    }
+
+    void classLimits_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("isArea");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("0 km²") << 0.0 << true << "weniger als 500 km²";
+        QTest::newRow("500 km² takes the higher class") << 500.0 << true << "   500 -  1.000 km²";
+        QTest::newRow("50000 km² takes the higher class") << 50000.0 << true << "über 50.000 km²";
+        QTest::newRow("100000 km² closes the last class") << 100000.0 << true << "über 50.000 km²";
+        QTest::newRow("above the top area limit") << 100001.0 << true << "";
+        QTest::newRow("1.0 million (Saarland)") << 1.0 << false << "1 -  2 Millionen";
+        QTest::newRow("8.0 million (Niedersachsen)") << 8.0 << false << "8 -  9 Millionen";
+        QTest::newRow("20 million") << 20.0 << false << "über 10 Millionen";
+        QTest::newRow("above the top inhabitant limit") << 20.1 << false << "";
+    }
+    void classLimits()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, isArea);
+        QFETCH(QString, expected);
+        // The value stands at state 7; the other states keep their real figures.
+        if (isArea) {
+            auto areas = cAreas;
+            areas[7] = static_cast<std::int32_t>(value);
+            QCOMPARE(DeriveAreaAnswers(areas)[7], expected);
+            QCOMPARE(DeriveAreaAnswers(areas)[6], QStringLiteral("   500 -  1.000 km²"));
+        } else {
+            auto inh = cInhabitants;
+            inh[7] = value;
+            QCOMPARE(DeriveInhAnswers(inh)[7], expected);
+            QCOMPARE(DeriveInhAnswers(inh)[6], QStringLiteral("1 -  2 Millionen"));
+        }
+    }
+
+    void getAnswer_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("list capitals, state order") << 1 << 2 << "München";
+        QTest::newRow("typed capitals") << 2 << 10 << "Düsseldorf";
+        QTest::newRow("area class") << 3 << 6 << "   500 -  1.000 km²";
+        QTest::newRow("inhabitant class") << 4 << 12 << "1 -  2 Millionen";
+        QTest::newRow("flag 7") << 5 << 7 << "7.jpg";
+        QTest::newRow("flag 16, no leading zero") << 5 << 16 << "16.jpg";
+        QTest::newRow("kind 0") << 0 << 1 << "";
+        QTest::newRow("kind 6") << 6 << 1 << "";
+    }
+    void getAnswer()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, state);
+        QFETCH(QString, expected);
+        QString answer = QStringLiteral("stale");
+        GetAnswer(kind, state, cCapitals, w->areaAnswers(), w->inhAnswers(), answer);
+        QCOMPARE(answer, expected);
+    }
+
+    void firstDisplay()
+    {
+        QCOMPARE(w->windowTitle(), QStringLiteral("Velora"));
+        QCOMPARE(w->stTitle->text(), QStringLiteral("Velora : Hauptstädte."));
+        QCOMPARE(w->laQuizItem->text(), QStringLiteral("Hauptstadt"));
+        QVERIFY(w->cobQuizItem->isVisible());
+        QVERIFY(!w->edQuizItem->isVisible());
+        QVERIFY(!w->btFlags->isVisible());
+        QCOMPARE(Items(w->cobQuizItem), ToList(w->capitals()));
+        QCOMPARE(w->cobQuizItem->currentText(), QString());
+        QVERIFY(w->mSelCapitalsList->isChecked());
+        QCOMPARE(w->btQuestion->text(), QStringLiteral("Frage"));
+        QVERIFY(!flags->isVisible());
+        for (QLineEdit *e : {w->edLand, w->edEval, w->edQuestions, w->edCorrect, w->edSuccess})
+            QCOMPARE(e->text(), QString());
+    }
+
+    void layoutAsDesigned_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("stTitle") << "stTitle" << QRect(11, 10, 644, 46);
+        QTest::newRow("Label1") << "Label1" << QRect(11, 92, 89, 23);
+        QTest::newRow("edLand") << "edLand" << QRect(115, 88, 303, 31);
+        QTest::newRow("laQuizItem") << "laQuizItem" << QRect(11, 141, 80, 23);
+        QTest::newRow("cobQuizItem") << "cobQuizItem" << QRect(115, 137, 303, 28);
+        QTest::newRow("edQuizItem") << "edQuizItem" << QRect(115, 137, 303, 31);
+        QTest::newRow("btQuestion") << "btQuestion" << QRect(575, 240, 80, 35);
+        QTest::newRow("btFlags") << "btFlags" << QRect(430, 137, 75, 31);
+        QTest::newRow("Label2") << "Label2" << QRect(530, 92, 52, 23);
+        QTest::newRow("edQuestions") << "edQuestions" << QRect(591, 88, 64, 31);
+        QTest::newRow("Label3") << "Label3" << QRect(530, 141, 52, 23);
+        QTest::newRow("edCorrect") << "edCorrect" << QRect(591, 137, 64, 31);
+        QTest::newRow("Label4") << "Label4" << QRect(530, 188, 45, 23);
+        QTest::newRow("edSuccess") << "edSuccess" << QRect(591, 184, 64, 31);
+        QTest::newRow("edEval") << "edEval" << QRect(11, 184, 407, 31);
+    }
+    void layoutAsDesigned()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        auto *c = w->findChild<QWidget *>(name);
+        QVERIFY(c);
+        QCOMPARE(c->geometry(), geometry);
+        QCOMPARE(w->centralWidget()->size(), QSize(663, 281));
+        QCOMPARE(w->pos(), QPoint(395, 235));
+        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+        // Labels and fields in the default face at 17 px; the title at 27 px bold.
+        if (name == QLatin1String("stTitle")) {
+            QCOMPARE(c->font().pixelSize(), 27);
+            QVERIFY(c->font().bold());
+        } else {
+            QCOMPARE(c->font().pixelSize(), 17);
+        }
+        if (auto *e = qobject_cast<QLineEdit *>(c); e && name != QLatin1String("edQuizItem")) {
+            QVERIFY(e->isReadOnly());
+            QCOMPARE(e->focusPolicy(), Qt::ClickFocus); // no tab stop
+        }
+        if (name.startsWith(QLatin1String("ed")) && name != QLatin1String("edLand") && name != QLatin1String("edEval")
+            && name != QLatin1String("edQuizItem"))
+            QCOMPARE(qobject_cast<QLineEdit *>(c)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    }
+
+    void comboFontIsFixedPitch()
+    {
+        const QFontInfo info(w->cobQuizItem->font());
+        QVERIFY2(info.fixedPitch(), qPrintable(info.family()));
+        QCOMPARE(info.pixelSize(), 17);
+        // The padded range labels line up: every label of one pattern is equally wide.
+        const QFontMetrics fm(w->cobQuizItem->font());
+        QCOMPARE(fm.horizontalAdvance(cAreaGroups[2]), fm.horizontalAdvance(cAreaGroups[10]));
+        QCOMPARE(fm.horizontalAdvance(cInhGroups[2]), fm.horizontalAdvance(cInhGroups[10]));
+        QCOMPARE(w->edLand->font().family(), w->font().family()); // everything else in the default face
+    }
+
+    void tabOrderAndAccessibleNames()
+    {
+        // Keyboard focus moves only between the controls with a tab stop, in the designed order.
+        QCOMPARE(w->cobQuizItem->focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(w->btQuestion->nextInFocusChain() == w->btFlags
+                     || w->btQuestion->nextInFocusChain() == w->edQuestions,
+                 true);
+        QWidget *chain = w->edQuizItem;
+        QCOMPARE(chain->nextInFocusChain(), w->btQuestion);
+        const QList<QPair<QWidget *, QString>> named = {
+            {w->edLand, "Bundesland"}, {w->cobQuizItem, "Hauptstadt"}, {w->edQuizItem, "Hauptstadt"},
+            {w->edQuestions, "Fragen"}, {w->edCorrect, "Richtig"}, {w->edSuccess, "Falsch"},
+            {w->edEval, "Bewertung"}};
+        for (const auto &[c, name] : named) {
+            QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(c);
+            QVERIFY(ai);
+            QCOMPARE(ai->text(QAccessible::Name), name);
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(w->btQuestion)->text(QAccessible::Name),
+                 QStringLiteral("Frage"));
+    }
+
+    void quizKinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("combo");
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<bool>("flagButton");
+        QTest::newRow("1 capitals list") << 1 << "Velora : Hauptstädte." << "Hauptstadt" << true
+                                         << ToList(SortedCapitals(cCapitals)) << false;
+        QTest::newRow("2 capitals typed") << 2 << "Velora : Hauptstädte." << "Hauptstadt" << false << QStringList()
+                                          << false;
+        QTest::newRow("3 areas") << 3 << "Velora : Landesflächen." << "Landesfläche" << true << ToList(cAreaGroups)
+                                 << false;
+        QTest::newRow("4 inhabitants") << 4 << "Velora : Einwohner." << "Einwohner" << true << ToList(cInhGroups)
+                                       << false;
+        QTest::newRow("5 flags") << 5 << "Velora : Flaggen." << "Flagge" << false << QStringList() << true;
+    }
+    void quizKinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, caption);
+        QFETCH(bool, combo);
+        QFETCH(QStringList, list);
+        QFETCH(bool, flagButton);
+        // Start from another kind so that every row really switches.
+        chooseKind(kind == 3 ? 4 : 3);
+        TypeText(w->cobQuizItem->lineEdit(), QStringLiteral("alt"));
+        w->btFlags->setEnabled(false);
+        chooseKind(kind);
+        QCOMPARE(w->quizKind(), kind);
+        QCOMPARE(w->stTitle->text(), title);
+        QCOMPARE(w->laQuizItem->text(), caption);
+        QCOMPARE(w->cobQuizItem->isVisible(), combo);
+        QCOMPARE(w->edQuizItem->isVisible(), !combo);
+        QCOMPARE(w->btFlags->isVisible(), flagButton);
+        if (flagButton)
+            QVERIFY(w->btFlags->isEnabled());
+        if (combo) {
+            QCOMPARE(Items(w->cobQuizItem), list);
+            QCOMPARE(w->cobQuizItem->currentText(), QString());
+        } else {
+            QCOMPARE(w->edQuizItem->text(), QString());
+        }
+        for (int k = 1; k <= 5; ++k)
+            QCOMPARE(kindItem(k)->isChecked(), k == kind);
+        QCOMPARE(w->btQuestion->text(), QStringLiteral("Frage"));
+    }
+
+    void choosingTheCheckedKindDoesNothing()
+    {
+        chooseKind(3);
+        QVERIFY(PickItem(w->cobQuizItem, cAreaGroups[4]));
+        chooseKind(3);
+        QVERIFY(w->mSelAreas->isChecked());
+        QCOMPARE(w->cobQuizItem->currentIndex(), 3);
+        QCOMPARE(w->cobQuizItem->currentText(), cAreaGroups[4]);
+        TypeText(w->cobQuizItem->lineEdit(), QStringLiteral("x"));
+        chooseKind(3);
+        QCOMPARE(w->cobQuizItem->currentText(), cAreaGroups[4] + QStringLiteral("x"));
+
+        chooseKind(2);
+        TypeText(w->edQuizItem, QStringLiteral("Kiel"));
+        chooseKind(2);
+        QCOMPARE(w->edQuizItem->text(), QStringLiteral("Kiel"));
+        // Kind 5 after 2 keeps the free-text field but empties it; back to 2 hides the button.
+        chooseKind(5);
+        QCOMPARE(w->edQuizItem->text(), QString());
+        TypeText(w->edQuizItem, QStringLiteral("3.jpg"));
+        chooseKind(2);
+        QCOMPARE(w->edQuizItem->text(), QString());
+        QVERIFY(!w->btFlags->isVisible());
+    }
+
+    void wholeQuizRight_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int k = 1; k <= 5; ++k)
+            QTest::addRow("kind %d", k) << k;
+    }
+    void wholeQuizRight()
+    {
+        QFETCH(int, kind);
+        MessageBoxWatcher boxes;
+        chooseKind(kind);
+        QStringList named;
+        for (int q = 1; q <= 16; ++q) {
+            Click(w->btQuestion);
+            QVERIFY(!w->mSelect->isEnabled());
+            named << w->edLand->text();
+            answer(rightAnswer());
+            Click(w->btQuestion);
+            QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
+            QCOMPARE(w->evalColor(), clLime);
+            QCOMPARE(w->edQuestions->text(), QString::number(q));
+            QCOMPARE(w->edCorrect->text(), QString::number(q));
+            QCOMPARE(w->edSuccess->text(), QStringLiteral("100%"));
+        }
+        named.sort();
+        QStringList all = ToList(cStates);
+        all.sort();
+        QCOMPARE(named, all);
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].title, QStringLiteral("Velora"));
+        QCOMPARE(boxes.seen[0].text, QStringLiteral("Alle 16 Bundesländer abgefragt. Ende von diesem Velora."));
+        QCOMPARE(w->successColor(), clLime);
+        QVERIFY(!w->btQuestion->isEnabled());
+        QVERIFY(!w->mSelect->isEnabled());
+        QVERIFY(!w->mSelect->menuAction()->isEnabled());
+        // A further click or Return does nothing: no seventeenth question, no second message.
+        Click(w->btQuestion);
+        PressReturn(w->cobQuizItem->isVisible() ? static_cast<QWidget *>(w->cobQuizItem->lineEdit())
+                                                 : w->edQuizItem);
+        QTest::qWait(30);
+        QCOMPARE(w->questions(), 16);
+        QCOMPARE(boxes.seen.size(), 1);
+        w->mQuizNew->trigger();
+        QVERIFY(w->btQuestion->isEnabled());
+        QVERIFY(w->mSelect->isEnabled());
+    }
+
+    void judging_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lower case capital") << 2 << "Bayern" << "münchen" << true
+                                            << "Falsch! Richtige Antwort = München";
+        QTest::newRow("trailing blank") << 2 << "Bayern" << "München " << true
+                                        << "Falsch! Richtige Antwort = München";
+        QTest::newRow("typed capital with umlaut") << 2 << "Bayern" << "München" << true << "Richtig!";
+        QTest::newRow("typed Thüringen capital") << 2 << "Thüringen" << "Erfurt" << true << "Richtig!";
+        QTest::newRow("picked capital") << 1 << "Saarland" << "Saarbrücken" << false << "Richtig!";
+        QTest::newRow("wrong capital picked") << 1 << "Hessen" << "Mainz" << false
+                                              << "Falsch! Richtige Antwort = Wiesbaden";
+        QTest::newRow("typed in the capital list") << 1 << "Berlin" << "Berlin" << true << "Richtig!";
+        QTest::newRow("prefix is not completed") << 1 << "Berlin" << "Ber" << true
+                                                 << "Falsch! Richtige Antwort = Berlin";
+        QTest::newRow("padded area label picked") << 3 << "Hamburg" << "   500 -  1.000 km²" << false << "Richtig!";
+        QTest::newRow("area label without padding") << 3 << "Hamburg" << "500 - 1.000 km²" << true
+                                                    << "Falsch! Richtige Antwort = 500 - 1.000 km²";
+        QTest::newRow("area shown compacted") << 3 << "Saarland" << "über 50.000 km²" << false
+                                              << "Falsch! Richtige Antwort = 2.500 - 5.000 km²";
+        QTest::newRow("open-ended area label") << 3 << "Bayern" << " 5.000 - 10.000 km²" << false
+                                               << "Falsch! Richtige Antwort = über 50.000 km²";
+        QTest::newRow("inhabitants compacted") << 4 << "Saarland" << "1 - 2 Millionen" << true
+                                               << "Falsch! Richtige Antwort = 1 - 2 Millionen";
+        QTest::newRow("two-digit bound") << 4 << "Bayern" << "9 - 10 Millionen" << false
+                                         << "Falsch! Richtige Antwort = über 10 Millionen";
+        QTest::newRow("open-ended inhabitants") << 4 << "Bremen" << "1 -  2 Millionen" << false
+                                                << "Falsch! Richtige Antwort = weniger als 1 Million";
+        QTest::newRow("inhabitants picked") << 4 << "Niedersachsen" << "8 -  9 Millionen" << false << "Richtig!";
+        QTest::newRow("flag typed") << 5 << "Niedersachsen" << "9.jpg" << true << "Richtig!";
+        QTest::newRow("flag with leading zero") << 5 << "Niedersachsen" << "09.jpg" << true
+                                                << "Falsch! Richtige Antwort = 9.jpg";
+    }
+    void judging()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, state);
+        QFETCH(QString, given);
+        QFETCH(bool, typed);
+        QFETCH(QString, expected);
+        MessageBoxWatcher boxes;
+        chooseKind(kind);
+        const int before = w->cobQuizItem->count();
+        // Every state comes up once in a quiz; answer the others right and the row's state as given.
+        bool met = false;
+        for (int q = 1; q <= 16; ++q) {
+            Click(w->btQuestion);
+            const bool target = w->edLand->text() == state;
+            const int correctBefore = w->correct();
+            if (target)
+                answer(given, typed);
+            else
+                answer(rightAnswer());
+            if (target && w->cobQuizItem->isVisible() && typed)
+                PressReturn(w->cobQuizItem->lineEdit()); // Return judges as the button does
+            else
+                Click(w->btQuestion);
+            if (target) {
+                met = true;
+                QCOMPARE(w->edEval->text(), expected);
+                const bool right = expected == QLatin1String("Richtig!");
+                QCOMPARE(w->evalColor(), right ? clLime : clRed);
+                QCOMPARE(w->correct(), correctBefore + (right ? 1 : 0));
+                QCOMPARE(w->edCorrect->text(), QString::number(w->correct()));
+                QCOMPARE(w->edQuestions->text(), QString::number(q));
+            }
+        }
+        QVERIFY(met);
+        QCOMPARE(w->cobQuizItem->count(), before); // the pick list never changes
+    }
+
+    void successRate_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("color");
+        QTest::newRow("1 of 2") << "RW" << "50%" << uint(clYellow);
+        QTest::newRow("5 of 8") << "RRRRRWWW" << "62%" << uint(clLime);
+        QTest::newRow("3 of 8") << "RRRWWWWW" << "38%" << uint(clRed);
+        QTest::newRow("9 of 16") << "RRRRRRRRRWWWWWWW" << "56%" << uint(clYellow);
+        QTest::newRow("0 of 1") << "W" << "0%" << uint(clRed);
+        QTest::newRow("2 of 3") << "RWR" << "67%" << uint(clLime);
+        QTest::newRow("3 of 5") << "RRWWR" << "60%" << uint(clLime);
+    }
+    void successRate()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(uint, color);
+        MessageBoxWatcher boxes;
+        chooseKind(3);
+        int correct = 0;
+        for (int q = 1; q <= pattern.size(); ++q) {
+            const bool right = pattern[q - 1] == QLatin1Char('R');
+            playOne(right);
+            correct += right ? 1 : 0;
+            QCOMPARE(w->edQuestions->text(), QString::number(q));
+            QCOMPARE(w->edCorrect->text(), QString::number(correct));
+            QCOMPARE(w->edSuccess->text(), QString::number(SuccessRate(correct, q)) + QLatin1Char('%'));
+            QCOMPARE(w->successColor(), SuccessColor(SuccessRate(correct, q)));
+        }
+        QCOMPARE(w->edSuccess->text(), text);
+        QCOMPARE(w->successColor(), TColor(color));
+        // Drawing the next question leaves the figures of the last judgement.
+        if (w->btQuestion->isEnabled()) {
+            Click(w->btQuestion);
+            QCOMPARE(w->edSuccess->text(), text);
+            QCOMPARE(w->edEval->text(), QString());
+        }
+    }
+
+    void newFromEveryState_data()
+    {
+        QTest::addColumn<int>("answered");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("Ready") << 0 << false;
+        QTest::newRow("Asking") << 3 << true;
+        QTest::newRow("Judged") << 3 << false;
+        QTest::newRow("Finished") << 16 << false;
+    }
+    void newFromEveryState()
+    {
+        QFETCH(int, answered);
+        QFETCH(bool, open);
+        MessageBoxWatcher boxes;
+        chooseKind(4);
+        for (int q = 0; q < answered; ++q)
+            playOne(q % 2 == 0);
+        int openState = 0;
+        if (open) {
+            Click(w->btQuestion);
+            openState = StateIndex(w->edLand->text());
+            QVERIFY(PickItem(w->cobQuizItem, cInhGroups[1]));
+        }
+        if (answered == 16)
+            QTRY_COMPARE(boxes.seen.size(), 1);
+        w->mQuizNew->trigger();
+        QCOMPARE(w->questions(), 0);
+        QCOMPARE(w->correct(), 0);
+        QCOMPARE(w->btQuestion->text(), QStringLiteral("Frage"));
+        QVERIFY(w->btQuestion->isEnabled());
+        QVERIFY(w->mSelect->isEnabled());
+        QVERIFY(w->mSelect->menuAction()->isEnabled());
+        for (QLineEdit *e : {w->edLand, w->edEval, w->edQuestions, w->edCorrect, w->edSuccess})
+            QCOMPARE(e->text(), QString());
+        QCOMPARE(w->cobQuizItem->currentText(), QString()); // a picked item goes
+        QCOMPARE(w->cobQuizItem->currentIndex(), -1);
+        QCOMPARE(w->successColor(), clDefault);
+        QCOMPARE(w->quizKind(), 4);
+        QCOMPARE(w->cobQuizItem->count(), 11);
+        if (open)
+            QVERIFY(w->asked(openState)); // until the next first question clears it
+        // A new quiz again names all sixteen states.
+        QSet<QString> named;
+        for (int q = 1; q <= 16; ++q) {
+            playOne(true);
+            named.insert(w->edLand->text());
+        }
+        QCOMPARE(named.size(), 16);
+        QCOMPARE(w->edSuccess->text(), QStringLiteral("100%"));
+    }
+
+    void newKeepsTypedComboText()
+    {
+        TypeText(w->cobQuizItem->lineEdit(), QStringLiteral("Kie"));
+        w->mQuizNew->trigger();
+        QCOMPARE(w->cobQuizItem->currentText(), QStringLiteral("Kie"));
+        QVERIFY(PickItem(w->cobQuizItem, QStringLiteral("Kiel")));
+        TypeText(w->cobQuizItem->lineEdit(), QStringLiteral("x"));
+        w->mQuizNew->trigger();
+        QCOMPARE(w->cobQuizItem->currentText(), QStringLiteral("Kielx"));
+        QCOMPARE(w->cobQuizItem->currentIndex(), -1);
+    }
+
+    void settingComboTextSelectsItem()
+    {
+        TfVelQuiz::SetComboText(w->cobQuizItem, QStringLiteral("Mainz"));
+        QCOMPARE(w->cobQuizItem->currentIndex(), w->cobQuizItem->findText(QStringLiteral("Mainz")));
+        TfVelQuiz::SetComboText(w->cobQuizItem, QStringLiteral("Mainzz"));
+        QCOMPARE(w->cobQuizItem->currentIndex(), -1);
+        QCOMPARE(w->cobQuizItem->currentText(), QStringLiteral("Mainzz"));
+    }
+
+    void aboutBoxChangesNothing()
+    {
+        MessageBoxWatcher boxes;
+        chooseKind(3);
+        playOne(true);
+        Click(w->btQuestion);
+        const Snapshot before = snapshot();
+        w->mHelpAbout->trigger();
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].title, QStringLiteral("Über \"Velora\""));
+        QVERIFY(boxes.seen[0].text.startsWith(QStringLiteral(
+            "Velora:\r\nBundesland Hauptstadt, Landesfläche, Einwohner, Bundesland-Flagge.\r\n\r\nVersion ")));
+        QVERIFY(boxes.seen[0].text.contains(QStringLiteral(VELORA_VERSION)));
+        QVERIFY(snapshot() == before);
+    }
+
+    void errorBoxCarriesOn()
+    {
+        MessageBoxWatcher boxes;
+        // A handler that fails after the question is drawn.
+        auto c = connect(w->btQuestion, &QPushButton::clicked, w, [] { throw std::runtime_error("Testfehler 42"); });
+        Click(w->btQuestion);
+        disconnect(c);
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].title, vel::VelApplication::ErrorBoxTitle());
+        QCOMPARE(boxes.seen[0].title, QStringLiteral("tst_velquiz"));
+        QCOMPARE(boxes.seen[0].text, QStringLiteral("Testfehler 42"));
+        // After OK the state the handler left stays, and the quiz goes on.
+        QCOMPARE(w->btQuestion->text(), QStringLiteral("Antwort"));
+        QCOMPARE(w->questions(), 1);
+        answer(rightAnswer());
+        Click(w->btQuestion);
+        QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
+    }
+
+    void badInputIsJudgedWrong_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("empty typed") << 2 << QString() << false;
+        QTest::newRow("empty in the list") << 1 << QString() << false;
+        QTest::newRow("100000 characters") << 2 << QString(100000, QLatin1Char('x')) << true;
+        QTest::newRow("100000 characters in the list") << 3 << QString(100000, QLatin1Char('y')) << true;
+        QTest::newRow("control characters") << 2 << QStringLiteral("\x01\x1b\x7f\tKiel\r") << true;
+        QTest::newRow("beyond the BMP") << 2 << QStringLiteral("Erfurt \U0001F600\U0001D518") << false;
+        QTest::newRow("flag kind, beyond the BMP") << 5 << QStringLiteral("\U0001F1E9\U0001F1EA.jpg") << false;
+        QTest::newRow("lone surrogate") << 4 << QString(QChar(0xD800)) << true;
+    }
+    void badInputIsJudgedWrong()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(bool, paste);
+        chooseKind(kind);
+        Click(w->btQuestion);
+        QWidget *field = w->cobQuizItem->isVisible() ? static_cast<QWidget *>(w->cobQuizItem->lineEdit())
+                                                      : w->edQuizItem;
+        if (paste) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            TypeText(field, text);
+        }
+        Click(w->btQuestion);
+        QVERIFY2(w->edEval->text().startsWith(QStringLiteral("Falsch! Richtige Antwort = ")),
+                 qPrintable(w->edEval->text().left(80)));
+        QCOMPARE(w->correct(), 0);
+        QCOMPARE(w->questions(), 1);
+        QCOMPARE(w->edSuccess->text(), QStringLiteral("0%"));
+        // The quiz goes on.
+        playOne(true);
+        QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
+    }
+
+    void keyboardPlay()
+    {
+        // A whole typed quiz without the mouse: Return draws, typing answers, Return judges.
+        MessageBoxWatcher boxes;
+        chooseKind(2);
+        for (int q = 1; q <= 16; ++q) {
+            PressReturn(w->edQuizItem);
+            QCOMPARE(w->btQuestion->text(), QStringLiteral("Antwort"));
+            QCOMPARE(QApplication::focusWidget(), w->edQuizItem);
+            TypeText(w->edQuizItem, rightAnswer());
+            PressReturn(w->edQuizItem);
+            QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
+        }
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QCOMPARE(w->edSuccess->text(), QStringLiteral("100%"));
+    }
+
+    void closingEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("viaMenu");
+        QTest::newRow("close box") << false;
+        QTest::newRow("Verlassen") << true;
+    }
+    void closingEndsTheProgram()
+    {
+        QFETCH(bool, viaMenu);
+        MessageBoxWatcher boxes;
+        Click(w->btQuestion); // in the middle of a quiz
+        // Closing must end the application's event loop by itself.
+        qApp->setQuitOnLastWindowClosed(true);
+        QTimer::singleShot(0, w, [this, viaMenu] {
+            if (viaMenu)
+                w->mQuizExit->trigger();
+            else
+                w->close();
+        });
+        QTimer guard; // ends the loop only if closing did not
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+        guard.start(5000);
+        const int rc = QCoreApplication::exec();
+        guard.stop();
+        qApp->setQuitOnLastWindowClosed(false);
+        QCOMPARE(rc, 0);
+        QVERIFY(!w->isVisible());
+        QVERIFY(boxes.seen.isEmpty()); // nothing asked
+    }
+};
+
+VEL_TEST_MAIN(TestVelQuiz)
+#include "tst_velquiz.moc"

@@ -1,0 +1,51 @@
+#pragma once
+// The flag picker: a modal window with the sixteen flags in random cells; the user selects one
+// and confirms with OK.
+#include <QDialog>
+#include <array>
+#include <cstdint>
+#include <exception>
+
+#include "ui_velflags.h"
+
+namespace vel { class ImageCell; }
+
+using TFlagImages = std::array<vel::ImageCell *, 17>; // 1-based; entry 0 unused
+
+// Moves the selection mark (the stretch mode) from cell `selected` to cell `n`.
+void SelectFlag(int n, TFlagImages images, std::int32_t &selected);
+
+class TfVelFlags;
+extern TfVelFlags *fVelFlags;
+
+class TfVelFlags : public QDialog, public Ui::TfVelFlags {
+    Q_OBJECT
+public:
+    explicit TfVelFlags(QWidget *parent = nullptr);
+
+    std::int32_t flag() const { return iFlag; }
+    std::int32_t cellFlag(int k) const { return aFlags.at(static_cast<std::size_t>(k)); }
+    std::int32_t selectedCell() const { return aFlags[0]; }
+    vel::ImageCell *cell(int k) const { return aImages.at(static_cast<std::size_t>(k)); }
+
+    // Shows the picker modally. A failure while the flags load ends the showing at once and is
+    // rethrown here, after the window is hidden again.
+    int ShowModal();
+
+public slots:
+    void FormCreate();
+    void FormActivate();
+    void btOKClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void RunActivation();
+
+    std::array<std::int32_t, 17> aFlags{};
+    TFlagImages aImages{};
+    std::int32_t iFlag = 0;
+    std::exception_ptr activationError;
+};
