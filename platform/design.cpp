@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
+#include <algorithm>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStyledItemDelegate>
@@ -45,6 +47,8 @@ void ApplyToWidget(QWidget *w)
         p.setColor(QPalette::Base, p.color(QPalette::Window));
         w->setPalette(p);
     }
+    if (auto *label = qobject_cast<QLabel *>(w); label && label->property("fitWidth").isValid())
+        FitLabel(label);
     if (auto *cob = qobject_cast<QComboBox *>(w)) {
         const QVariant ih = w->property("itemHeight");
         if (ih.isValid())
@@ -53,6 +57,24 @@ void ApplyToWidget(QWidget *w)
 }
 
 } // namespace
+
+void FitLabel(QLabel *label)
+{
+    const int room = label->property("fitWidth").toInt();
+    QFont f = label->font();
+    f.setStretch(QFont::AnyStretch);
+    const int needed = QFontMetrics(f).horizontalAdvance(label->text());
+    if (needed > room && needed > 0) {
+        // Glyph advances round to whole pixels, so the first estimate may still be too wide.
+        for (int stretch = 100 * room / needed; stretch >= 50; --stretch) {
+            f.setStretch(stretch);
+            if (QFontMetrics(f).horizontalAdvance(label->text()) <= room)
+                break;
+        }
+    }
+    label->setFont(f);
+    label->resize(room, label->height());
+}
 
 void ApplyDesign(QWidget *form)
 {

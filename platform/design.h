@@ -2,6 +2,7 @@
 // Applies what the .ui layouts say beyond what uic generates: pixel font sizes, font fallbacks,
 // list item heights and the designed window position and client size. The program does no
 // scaling of its own, so everything is in device pixels.
+class QLabel;
 class QWidget;
 
 namespace vel {
@@ -10,5 +11,10 @@ namespace vel {
 // on `form` and its children, and "designLeft", "designTop", "clientWidth", "clientHeight"
 // on `form` itself.
 void ApplyDesign(QWidget *form);
+
+// A label grows to show its whole text, as far as the room before the next control allows
+// (its dynamic property "fitWidth"); a text wider than that is set a little condensed, since
+// the layout's widths were made for a narrower face than most Linux desktops use.
+void FitLabel(QLabel *label);
 
 } // namespace vel

@@ -254,7 +254,15 @@ private slots:
         QFETCH(QRect, geometry);
         auto *c = w->findChild<QWidget *>(name);
         QVERIFY(c);
-        QCOMPARE(c->geometry(), geometry);
+        if (auto *label = qobject_cast<QLabel *>(c); label && label->property("fitWidth").isValid()) {
+            // Labels grow to their text within the room before the next control.
+            QCOMPARE(c->pos(), geometry.topLeft());
+            QCOMPARE(c->height(), geometry.height());
+            QVERIFY(c->width() >= geometry.width());
+            QVERIFY(c->geometry().right() < (c->x() < 300 ? 115 : 591));
+        } else {
+            QCOMPARE(c->geometry(), geometry);
+        }
         QCOMPARE(w->centralWidget()->size(), QSize(663, 281));
         QCOMPARE(w->pos(), QPoint(395, 235));
         QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
@@ -265,6 +273,8 @@ private slots:
             QVERIFY(c->font().bold());
         } else {
             QCOMPARE(c->font().pixelSize(), 17);
+            if (qobject_cast<QLabel *>(c))
+                QVERIFY(c->font().stretch() == QFont::AnyStretch || c->font().stretch() >= 80); // a little condensed at most
         }
         if (auto *e = qobject_cast<QLineEdit *>(c); e && name != QLatin1String("edQuizItem")) {
             QVERIFY(e->isReadOnly());
@@ -285,6 +295,15 @@ private slots:
         QCOMPARE(fm.horizontalAdvance(cAreaGroups[2]), fm.horizontalAdvance(cAreaGroups[10]));
         QCOMPARE(fm.horizontalAdvance(cInhGroups[2]), fm.horizontalAdvance(cInhGroups[10]));
         QCOMPARE(w->edLand->font().family(), w->font().family()); // everything else in the default face
+    }
+
+    void labelsShowTheirWholeText()
+    {
+        for (int kind = 1; kind <= 5; ++kind) {
+            chooseKind(kind);
+            for (QLabel *l : {w->Label1, w->laQuizItem, w->Label2, w->Label3, w->Label4})
+                QVERIFY2(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
+        }
     }
 
     void tabOrderAndAccessibleNames()

@@ -299,6 +299,7 @@ void SetupQuiz(int kind, const TArrayS &capitals, const TAreaGroups &areaGroups,
     TfVelQuiz *w = fVelQuiz;
     w->stTitle->setText(QStringLiteral("Velora : ") + cQuizTitles[kind] + QLatin1Char('.'));
     w->laQuizItem->setText(cQuizItems[kind]);
+    vel::FitLabel(w->laQuizItem);
     w->cobQuizItem->setAccessibleName(cQuizItems[kind]);
     w->edQuizItem->setAccessibleName(cQuizItems[kind]);
     if (kind == 2 || kind == 5) {
