@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <algorithm>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -58,22 +59,35 @@ void ApplyToWidget(QWidget *w)
 
 } // namespace
 
-void FitLabel(QLabel *label)
+void FitFont(QWidget *w, const QString &text, int room)
 {
-    const int room = label->property("fitWidth").toInt();
-    QFont f = label->font();
+    QFont f = w->font();
     f.setStretch(QFont::AnyStretch);
-    const int needed = QFontMetrics(f).horizontalAdvance(label->text());
+    const int needed = QFontMetrics(f).horizontalAdvance(text);
     if (needed > room && needed > 0) {
         // Glyph advances round to whole pixels, so the first estimate may still be too wide.
         for (int stretch = 100 * room / needed; stretch >= 50; --stretch) {
             f.setStretch(stretch);
-            if (QFontMetrics(f).horizontalAdvance(label->text()) <= room)
+            if (QFontMetrics(f).horizontalAdvance(text) <= room)
                 break;
         }
     }
-    label->setFont(f);
+    w->setFont(f);
+}
+
+void FitLabel(QLabel *label)
+{
+    const int room = label->property("fitWidth").toInt();
+    FitFont(label, label->text(), room);
     label->resize(room, label->height());
+}
+
+void SetFittedText(QLineEdit *edit, const QString &text)
+{
+    // The room inside the frame, less the text margins the styles keep.
+    FitFont(edit, text, edit->contentsRect().width() - 8);
+    edit->setText(text);
+    edit->setCursorPosition(0); // a long text shows its beginning
 }
 
 void ApplyDesign(QWidget *form)

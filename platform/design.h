@@ -3,6 +3,8 @@
 // list item heights and the designed window position and client size. The program does no
 // scaling of its own, so everything is in device pixels.
 class QLabel;
+class QLineEdit;
+class QString;
 class QWidget;
 
 namespace vel {
@@ -16,5 +18,8 @@ void ApplyDesign(QWidget *form);
 // (its dynamic property "fitWidth"); a text wider than that is set a little condensed, since
 // the layout's widths were made for a narrower face than most Linux desktops use.
 void FitLabel(QLabel *label);
+
+// Sets a read-only field's text, a little condensed when it would not fit.
+void SetFittedText(QLineEdit *edit, const QString &text);
 
 } // namespace vel

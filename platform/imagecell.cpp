@@ -52,14 +52,21 @@ void ImageCell::setStretch(bool on)
 void ImageCell::paintEvent(QPaintEvent *)
 {
     const QRect r = drawRect();
-    if (r.isEmpty())
-        return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (r.size() == picture_.size())
-        painter.drawImage(r.topLeft(), picture_);
-    else
-        painter.drawImage(r, picture_);
+    if (!r.isEmpty()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (r.size() == picture_.size())
+            painter.drawImage(r.topLeft(), picture_);
+        else
+            painter.drawImage(r, picture_);
+    }
+    // The stretch alone is a small change on a small picture: frame the marked cell as well.
+    if (stretch_) {
+        QPen pen(palette().color(QPalette::Highlight), 3);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
 }
 
 void ImageCell::mousePressEvent(QMouseEvent *event)

@@ -18,7 +18,11 @@ public:
 // Throws LoadError (naming the file) on any failure.
 QImage LoadPicture(const QString &path);
 
-// Decodes a JPEG file into a QImage::Format_RGB888 image.
+// Decodes a JPEG file into a QImage::Format_RGB888 image: baseline, extended sequential or
+// progressive Huffman coding with 8-bit samples, greyscale, YCbCr, RGB, CMYK or YCCK. A truncated
+// file decodes as far as its data go (the rest comes out grey). Refused: anything but a regular
+// file, files over 64 MiB, pictures over 64 Mi pixels, arithmetic coding, lossless and
+// hierarchical files, other sample precisions. A zero-byte file yields a null QImage.
 QImage LoadJpeg(const QString &path);
 
 } // namespace vel

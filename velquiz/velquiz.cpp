@@ -401,13 +401,13 @@ void TfVelQuiz::JudgeAnswer()
     if (given == right) {
         iCorrect = iCorrect + 1;
         SetWidgetColor(edEval, QPalette::Text, clLime);
-        edEval->setText(QStringLiteral("Richtig!"));
+        vel::SetFittedText(edEval, QStringLiteral("Richtig!"));
         edCorrect->setText(QString::number(iCorrect));
     } else {
         SetWidgetColor(edEval, QPalette::Text, clRed);
         if (iQuiz == 3 || iQuiz == 4)
             right = CompactLabel(right);
-        edEval->setText(QStringLiteral("Falsch! Richtige Antwort = ") + right);
+        vel::SetFittedText(edEval, QStringLiteral("Falsch! Richtige Antwort = ") + right);
     }
     edQuestions->setText(QString::number(iQuestions));
     edCorrect->setText(QString::number(iCorrect));

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Remakes the screenshots in docs/ under Xvfb, from the build folder (where flags/ stands).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$top/build}
+cmake --build "$build" --target screenshots flag_pictures
+cd "$build"
+xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb ./screenshots "$top/docs"
+ls -l "$top/docs"

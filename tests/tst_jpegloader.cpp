@@ -1,0 +1,405 @@
+// The JPEG loader against files made here with libjpeg's compressor, then cut, patched or replaced
+// by things that are not files at all.
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <jpeglib.h>
+
+#include "platform/jpegloader.h"
+
+namespace {
+
+// Every fixture is 61 × 37: a width whose RGB888 rows need padding and partial MCUs at the right
+// and bottom edges. The quadrants split at x = 32 and y = 16, on 16-pixel MCU borders, so each
+// probe below sits in a block of one flat colour.
+constexpr int kWidth = 61;
+constexpr int kHeight = 37;
+const QPoint kTopLeft(8, 8), kTopRight(40, 8), kBottomLeft(8, 24), kBottomRight(40, 24);
+const QPoint kLastMcu(56, 34); // in the last MCU of a 4:2:0 file
+
+int Quadrant(int x, int y) { return (y >= 16 ? 2 : 0) + (x >= 32 ? 1 : 0); }
+
+// What the quadrants should read back as, and how each kind of fixture stores that.
+const QColor kColours[4] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(255, 255, 255), QColor(127, 127, 0)};
+const unsigned char kInks[4][4] = {{0, 255, 255, 0}, {255, 0, 255, 0}, {0, 0, 0, 0}, {0, 0, 255, 128}}; // C M Y K
+const int kGreys[4] = {40, 100, 160, 220};
+const QColor kMissing(128, 128, 128); // rows without data come out as mid grey
+
+enum class Kind {
+    YCbCr,     // RGB input, stored as YCbCr 4:2:0
+    RgbCoded,  // RGB stored as RGB
+    Grey,
+    CmykAdobe, // Adobe marker, ink stored inverted as Adobe applications do
+    CmykPlain, // no Adobe marker, ink stored as is
+    Ycck,      // Adobe marker, inverted ink converted to YCCK by libjpeg
+};
+
+QByteArray Encode(Kind kind, bool progressive = false, bool arithmetic = false)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr jerr {};
+    c.err = jpeg_std_error(&jerr); // a fixture libjpeg cannot write ends the test program
+    jpeg_create_compress(&c);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+
+    c.image_width = kWidth;
+    c.image_height = kHeight;
+    const bool cmyk = kind == Kind::CmykAdobe || kind == Kind::CmykPlain || kind == Kind::Ycck;
+    c.input_components = kind == Kind::Grey ? 1 : cmyk ? 4 : 3;
+    c.in_color_space = kind == Kind::Grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    if (kind == Kind::RgbCoded)
+        jpeg_set_colorspace(&c, JCS_RGB);
+    if (cmyk)
+        jpeg_set_colorspace(&c, kind == Kind::Ycck ? JCS_YCCK : JCS_CMYK);
+    if (kind == Kind::CmykPlain)
+        c.write_Adobe_marker = FALSE;
+    if (progressive)
+        jpeg_simple_progression(&c);
+    c.arith_code = arithmetic ? TRUE : FALSE;
+    jpeg_start_compress(&c, TRUE);
+
+    std::vector<JSAMPLE> row(std::size_t(kWidth) * c.input_components);
+    while (c.next_scanline < c.image_height) {
+        JSAMPLE *out = row.data();
+        for (int x = 0; x < kWidth; ++x) {
+            const int q = Quadrant(x, int(c.next_scanline));
+            if (kind == Kind::Grey) {
+                *out++ = JSAMPLE(kGreys[q]);
+            } else if (cmyk) {
+                for (unsigned char ink : kInks[q])
+                    *out++ = kind == Kind::CmykPlain ? ink : JSAMPLE(255 - ink);
+            } else {
+                *out++ = JSAMPLE(kColours[q].red());
+                *out++ = JSAMPLE(kColours[q].green());
+                *out++ = JSAMPLE(kColours[q].blue());
+            }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    QByteArray jpeg(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return jpeg;
+}
+
+// Offset of the `nth` marker FF `code`. libjpeg's header segments hold no 0xFF bytes and entropy
+// data stuffs every 0xFF, so a plain search finds exactly the markers.
+qsizetype MarkerAt(const QByteArray &jpeg, unsigned char code, int nth = 1)
+{
+    const QByteArray marker = QByteArray("\xFF") + char(code);
+    qsizetype at = -1;
+    for (int i = 0; i < nth; ++i) {
+        at = jpeg.indexOf(marker, at + 1);
+        if (at < 0)
+            qFatal("fixture has no marker FF %02X number %d", code, nth);
+    }
+    return at;
+}
+
+qsizetype SofAt(const QByteArray &jpeg)
+{
+    for (qsizetype i = 0; i + 1 < jpeg.size(); ++i) {
+        const auto code = static_cast<unsigned char>(jpeg[i + 1]);
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC9 || code == 0xCA))
+            return i;
+    }
+    qFatal("fixture has no frame header");
+}
+
+QByteArray WithSof(QByteArray jpeg, unsigned char code)
+{
+    jpeg[SofAt(jpeg) + 1] = char(code);
+    return jpeg;
+}
+
+QByteArray WithSize(QByteArray jpeg, int width, int height)
+{
+    const qsizetype sof = SofAt(jpeg); // FF Cn, length (2), precision, height (2), width (2)
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height & 0xFF);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
+// Where the entropy-coded data of the first scan begins.
+qsizetype ScanDataAt(const QByteArray &jpeg)
+{
+    const qsizetype sos = MarkerAt(jpeg, 0xDA);
+    return sos + 2 + (static_cast<unsigned char>(jpeg[sos + 2]) << 8 | static_cast<unsigned char>(jpeg[sos + 3]));
+}
+
+// Collects what is written to stderr while it lives.
+class StderrCapture {
+public:
+    explicit StderrCapture(const QString &file)
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (saved_ < 0 || fd < 0 || ::dup2(fd, STDERR_FILENO) < 0)
+            qFatal("cannot redirect stderr");
+        ::close(fd);
+        file_ = file;
+    }
+    ~StderrCapture() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        QFile file(file_);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(capture lost)");
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    int saved_ = -1;
+    QString file_;
+};
+
+struct Probe {
+    QPoint at;
+    QColor colour;
+    int tolerance;
+};
+
+QList<Probe> QuadrantProbes(const QColor (&colours)[4], int tolerance)
+{
+    return {{kTopLeft, colours[0], tolerance}, {kTopRight, colours[1], tolerance},
+            {kBottomLeft, colours[2], tolerance}, {kBottomRight, colours[3], tolerance}};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Probe)
+
+class TestJpegLoader : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loads_data();
+    void loads();
+    void fails_data();
+    void fails();
+
+private:
+    // Paths are handed to the loader relative to the working directory, to see them named as given.
+    QString Given(const QString &name) const { return QDir::current().relativeFilePath(dir_.filePath(name)); }
+    QString Write(const QString &name, const QByteArray &data) const;
+
+    QTemporaryDir dir_;
+};
+
+QString TestJpegLoader::Write(const QString &name, const QByteArray &data) const
+{
+    QFile file(dir_.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        qFatal("cannot write fixture %s", qPrintable(file.fileName()));
+    return Given(name);
+}
+
+void TestJpegLoader::initTestCase() { QVERIFY(dir_.isValid()); }
+
+void TestJpegLoader::loads_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<Probe>>("probes");
+
+    const QSize size(kWidth, kHeight);
+    const QList<Probe> colours = QuadrantProbes(kColours, 16);
+    QColor greys[4];
+    for (int q = 0; q < 4; ++q)
+        greys[q] = QColor(kGreys[q], kGreys[q], kGreys[q]);
+    const QByteArray baseline = Encode(Kind::YCbCr);
+    const QByteArray progressive = Encode(Kind::YCbCr, true);
+
+    QTest::newRow("baseline") << Write("baseline.jpg", baseline) << size << colours;
+    QTest::newRow("extended sequential (SOF1)") << Write("sof1.jpg", WithSof(baseline, 0xC1)) << size << colours;
+    QTest::newRow("progressive") << Write("progressive.jpg", progressive) << size << colours;
+    QTest::newRow("RGB-coded") << Write("rgb.jpg", Encode(Kind::RgbCoded)) << size << colours;
+    QTest::newRow("greyscale") << Write("grey.jpg", Encode(Kind::Grey)) << size << QuadrantProbes(greys, 6);
+    QTest::newRow("greyscale progressive") << Write("grey-progressive.jpg", Encode(Kind::Grey, true)) << size
+                                           << QuadrantProbes(greys, 6);
+    QTest::newRow("CMYK with Adobe marker") << Write("cmyk-adobe.jpg", Encode(Kind::CmykAdobe)) << size << colours;
+    QTest::newRow("CMYK without Adobe marker") << Write("cmyk-plain.jpg", Encode(Kind::CmykPlain)) << size << colours;
+    QTest::newRow("YCCK") << Write("ycck.jpg", Encode(Kind::Ycck)) << size << colours;
+    QTest::newRow("CMYK progressive") << Write("cmyk-progressive.jpg", Encode(Kind::CmykAdobe, true)) << size << colours;
+
+    QTest::newRow(".JPG, name with space and umlaut") << Write("Flagge Ü.JPG", baseline) << size << colours;
+    QTest::newRow(".jpeg") << Write("flag.jpeg", baseline) << size << colours;
+    QTest::newRow(".Jpe") << Write("flag.Jpe", baseline) << size << colours;
+    QTest::newRow(".JFIF") << Write("flag.JFIF", baseline) << size << colours;
+
+    QTest::newRow("zero bytes") << Write("empty.jpg", {}) << QSize(0, 0) << QList<Probe>{};
+
+    // Cut inside the picture data: libjpeg ends the data with a made-up EOI; the MCU at the cut
+    // decodes from zero bits, the ones after it come out grey.
+    const qsizetype scan = ScanDataAt(baseline);
+    const QList<Probe> allMissing = {{kTopRight, kMissing, 3}, {kBottomLeft, kMissing, 3}, {kLastMcu, kMissing, 3}};
+    const QList<Probe> firstHalf = {{kTopLeft, kColours[0], 16}, {kLastMcu, kMissing, 3}};
+    QTest::newRow("cut right after the scan header") << Write("cut-scan-start.jpg", baseline.left(scan)) << size << allMissing;
+    QTest::newRow("cut halfway through the scan")
+        << Write("cut-scan-half.jpg", baseline.left(scan + (baseline.size() - 2 - scan) / 2)) << size << firstHalf;
+    QTest::newRow("cut before EOI") << Write("cut-eoi.jpg", baseline.chopped(2)) << size << colours;
+    // The first progressive scan holds every block's DC value, so each quadrant shows its colour;
+    // libjpeg guesses the missing AC terms from neighbouring blocks, hence the wide margin.
+    QTest::newRow("progressive cut after the first scan")
+        << Write("cut-progressive.jpg", progressive.left(MarkerAt(progressive, 0xDA, 2))) << size
+        << QuadrantProbes(kColours, 48);
+    // A large header over little data: not refused, the first MCU from the data, the rest grey.
+    QTest::newRow("4000 × 3000 header over 61 × 37 data")
+        << Write("large.jpg", WithSize(baseline, 4000, 3000)) << QSize(4000, 3000)
+        << QList<Probe>{{kTopLeft, kColours[0], 16}, {QPoint(3999, 2999), kMissing, 3}};
+}
+
+void TestJpegLoader::loads()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    QFETCH(QList<Probe>, probes);
+
+    QImage image;
+    StderrCapture capture(dir_.filePath("stderr.txt")); // libjpeg's warnings must stay unprinted
+    try {
+        image = vel::LoadPicture(path);
+    } catch (const vel::LoadError &e) {
+        QFAIL(e.what());
+    }
+    QCOMPARE(capture.text(), QByteArray());
+    if (size.isEmpty()) {
+        QVERIFY(image.isNull());
+        return;
+    }
+    QCOMPARE(image.format(), QImage::Format_RGB888);
+    QCOMPARE(image.size(), size);
+    for (const Probe &p : probes) {
+        const QColor got = image.pixelColor(p.at);
+        const bool near = qAbs(got.red() - p.colour.red()) <= p.tolerance &&
+                          qAbs(got.green() - p.colour.green()) <= p.tolerance &&
+                          qAbs(got.blue() - p.colour.blue()) <= p.tolerance;
+        QVERIFY2(near, qPrintable(QStringLiteral("at (%1, %2): %3, expected %4 within %5")
+                                      .arg(p.at.x()).arg(p.at.y())
+                                      .arg(got.name(), p.colour.name()).arg(p.tolerance)));
+    }
+}
+
+void TestJpegLoader::fails_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason"); // must appear in the message; empty where libjpeg words it
+
+    const QByteArray baseline = Encode(Kind::YCbCr);
+    const QByteArray progressive = Encode(Kind::YCbCr, true);
+
+    QTest::newRow("arithmetic sequential") << Write("arith.jpg", Encode(Kind::YCbCr, false, true)) << "arithmetic";
+    QTest::newRow("arithmetic progressive") << Write("arith-progressive.jpg", Encode(Kind::YCbCr, true, true))
+                                            << "arithmetic";
+    const struct {
+        unsigned char code;
+        const char *reason;
+    } refusedFrames[] = {{0xC3, "lossless"},     {0xC5, "hierarchical"}, {0xC6, "hierarchical"},
+                         {0xC7, "lossless"},     {0xCB, "lossless"},     {0xCD, "hierarchical"},
+                         {0xCE, "hierarchical"}, {0xCF, "lossless"}};
+    for (const auto &frame : refusedFrames) {
+        const QString name = QStringLiteral("sof%1.jpg").arg(frame.code - 0xC0);
+        QTest::addRow("SOF%d", frame.code - 0xC0) << Write(name, WithSof(baseline, frame.code)) << frame.reason;
+    }
+    // A DHP segment (a frame header without a frame) leads every hierarchical file.
+    QByteArray dhp = baseline;
+    dhp.insert(2, QByteArray::fromHex("ffde000b080025003d011100"));
+    QTest::newRow("DHP marker") << Write("dhp.jpg", dhp) << "hierarchical";
+    QByteArray twelveBit = baseline;
+    twelveBit[SofAt(twelveBit) + 4] = 12;
+    QTest::newRow("12-bit samples") << Write("12bit.jpg", twelveBit) << "12-bit";
+    QTest::newRow("60000 × 60000 header") << Write("60000.jpg", WithSize(baseline, 60000, 60000)) << "picture too large";
+    QTest::newRow("9000 × 8000 header") << Write("9000.jpg", WithSize(baseline, 9000, 8000)) << "picture too large";
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+    QTest::newRow("PNG named .jpg") << Write("png.jpg", png) << "not a JPEG";
+    QTest::newRow("one byte") << Write("byte.jpg", "\xFF") << "not a JPEG";
+    QTest::newRow("SOI only") << Write("soi.jpg", "\xFF\xD8") << "";
+    QTest::newRow("cut inside the frame header") << Write("cut-sof.jpg", baseline.left(SofAt(baseline) + 6)) << "";
+    QTest::newRow("cut before the first scan") << Write("cut-sos.jpg", baseline.left(MarkerAt(baseline, 0xDA))) << "";
+    QTest::newRow("progressive cut before the first scan")
+        << Write("cut-progressive-sos.jpg", progressive.left(MarkerAt(progressive, 0xDA))) << "";
+
+    QTest::newRow("JPEG named .png") << Write("flag.png", baseline) << "unknown picture format";
+    QTest::newRow("JPEG without extension") << Write("flag", baseline) << "unknown picture format";
+
+    QFile huge(dir_.filePath("huge.jpg"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.write(baseline) == baseline.size() && huge.resize((qint64(64) << 20) + 1)); // sparse
+    huge.close();
+    QTest::newRow("file over 64 MiB") << Given("huge.jpg") << "file too large";
+
+    QVERIFY(QDir(dir_.path()).mkdir("folder.jpg"));
+    QTest::newRow("directory") << Given("folder.jpg") << "directory";
+    QVERIFY(::mkfifo(QFile::encodeName(dir_.filePath("fifo.jpg")).constData(), 0600) == 0);
+    QTest::newRow("FIFO") << Given("fifo.jpg") << "not a regular file";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(sock >= 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(dir_.filePath("socket.jpg"));
+    QVERIFY(std::size_t(socketPath.size()) < sizeof address.sun_path);
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.constData());
+    const bool bound = ::bind(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(sock); // the socket file stays
+    QVERIFY(bound);
+    QTest::newRow("socket") << Given("socket.jpg") << "not a regular file";
+    QVERIFY(QFile::link("/dev/null", dir_.filePath("device.jpg")));
+    QTest::newRow("device") << Given("device.jpg") << "not a regular file";
+    QTest::newRow("missing") << Given("missing.jpg") << "Cannot open";
+    QTest::newRow("missing, name with space and umlaut") << Given("Flagge Ä.jpg") << "Cannot open";
+}
+
+void TestJpegLoader::fails()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+
+    try {
+        const QImage image = vel::LoadPicture(path);
+        QFAIL(qPrintable(QStringLiteral("loaded, %1 × %2").arg(image.width()).arg(image.height())));
+    } catch (const vel::LoadError &e) {
+        const QString message = QString::fromUtf8(e.what());
+        QVERIFY2(message.contains(path), qPrintable(message));
+        QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestJpegLoader)
+#include "tst_jpegloader.moc"

@@ -1,0 +1,408 @@
+// The flag picker: cell drawing, selection, the hand-over to the quiz, and load failures.
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "platform/imagecell.h"
+#include "platform/jpegloader.h"
+#include "testutil.h"
+#include "velflags/velflags.h"
+#include "velquiz/velquiz.h"
+
+using testutil::Click;
+using testutil::MessageBoxWatcher;
+using testutil::TypeText;
+
+namespace {
+
+QImage Filled(QSize size, QColor color)
+{
+    QImage img(size, QImage::Format_RGB888);
+    img.fill(color);
+    return img;
+}
+
+// Runs `step` once the picker is shown and its flags are loaded; the step ends the showing.
+void WhenPickerShown(std::function<void(TfVelFlags *)> step)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        TfVelFlags *p = fVelFlags;
+        if (!p || !p->isVisible() || QApplication::activeModalWidget() != p)
+            return;
+        for (int k = 1; k <= 16; ++k)
+            if (p->cellFlag(k) == 0)
+                return; // still loading
+        timer->stop();
+        timer->deleteLater();
+        step(p);
+    });
+    timer->start();
+}
+
+int CellShowing(TfVelFlags *p, int flag)
+{
+    for (int k = 1; k <= 16; ++k)
+        if (p->cellFlag(k) == flag)
+            return k;
+    return 0;
+}
+
+void ClickCell(TfVelFlags *p, int k, QPoint at = QPoint(100, 50)) { QTest::mouseClick(p->cell(k), Qt::LeftButton, {}, at); }
+
+} // namespace
+
+class TestVelFlags : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TfVelQuiz> quiz;
+    std::unique_ptr<TfVelFlags> flags;
+    TfVelQuiz *w = nullptr;
+    QString startDir;
+
+    int stateOnScreen() const
+    {
+        for (int i = 1; i <= 16; ++i)
+            if (cStates[i] == w->edLand->text())
+                return i;
+        return 0;
+    }
+
+private slots:
+    void initTestCase() { startDir = QDir::currentPath(); }
+    void init()
+    {
+        QDir::setCurrent(startDir);
+        quiz = std::make_unique<TfVelQuiz>();
+        flags = std::make_unique<TfVelFlags>(quiz.get());
+        w = quiz.get();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->mSelFlags->trigger();
+    }
+    void cleanup()
+    {
+        flags.reset();
+        quiz.reset();
+        QDir::setCurrent(startDir);
+    }
+
+    void cellRule_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("stretch");
+        QTest::addColumn<QRect>("drawn");
+        QTest::newRow("larger, wide") << QSize(400, 100) << false << QRect(0, 0, 200, 50);
+        QTest::newRow("larger, tall") << QSize(100, 300) << false << QRect(0, 0, 33, 100);
+        QTest::newRow("larger in one direction") << QSize(150, 120) << false << QRect(0, 0, 125, 100);
+        QTest::newRow("larger, stretch on") << QSize(400, 300) << true << QRect(0, 0, 133, 100);
+        QTest::newRow("smaller, own size") << QSize(150, 90) << false << QRect(0, 0, 150, 90);
+        QTest::newRow("smaller, stretched") << QSize(150, 90) << true << QRect(0, 0, 166, 100);
+        QTest::newRow("smaller flat, stretched") << QSize(100, 20) << true << QRect(0, 0, 200, 40);
+        QTest::newRow("equal") << QSize(200, 100) << false << QRect(0, 0, 200, 100);
+        QTest::newRow("equal, stretched") << QSize(200, 100) << true << QRect(0, 0, 200, 100);
+        QTest::newRow("empty") << QSize(0, 0) << true << QRect();
+        QTest::newRow("no height") << QSize(50, 0) << false << QRect();
+        QTest::newRow("huge") << QSize(60000, 60000) << false << QRect(0, 0, 100, 100);
+    }
+    void cellRule()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(bool, stretch);
+        QFETCH(QRect, drawn);
+        QCOMPARE(vel::CellDrawRect(picture, QSize(200, 100), stretch), drawn);
+    }
+
+    void cellPaintsFromTheTopLeft_data()
+    {
+        QTest::addColumn<bool>("stretch");
+        QTest::newRow("own size") << false;
+        QTest::newRow("stretched") << true;
+    }
+    void cellPaintsFromTheTopLeft()
+    {
+        QFETCH(bool, stretch);
+        vel::ImageCell cell;
+        cell.resize(200, 100);
+        cell.setPicture(Filled(QSize(150, 90), Qt::red));
+        cell.setStretch(stretch);
+        const QImage shot = cell.grab().toImage();
+        const QRect expected = stretch ? QRect(0, 0, 166, 100) : QRect(0, 0, 150, 90);
+        const QColor red(Qt::red);
+        // Inside the drawn rectangle, clear of the selection frame, the picture shows.
+        QCOMPARE(shot.pixelColor(5, 5), red);
+        QCOMPARE(shot.pixelColor(expected.right() - 4, 50), red);
+        QCOMPARE(shot.pixelColor(50, expected.bottom() - 4), red);
+        QVERIFY(shot.pixelColor(expected.right() + 4, 50) != red);
+        if (stretch) {
+            // The marked cell is framed as well, all around its 200 x 100 rectangle.
+            const QColor frame = cell.palette().color(QPalette::Highlight);
+            for (QPoint at : {QPoint(0, 0), QPoint(199, 50), QPoint(100, 99), QPoint(0, 99)})
+                QCOMPARE(shot.pixelColor(at), frame);
+        } else {
+            QCOMPARE(shot.pixelColor(0, 0), red);
+            QVERIFY(shot.pixelColor(50, 95) != red);
+        }
+    }
+
+    void cellTakesClicksAnywhere()
+    {
+        vel::ImageCell cell; // empty: a click on a cell without picture counts too
+        cell.resize(200, 100);
+        int clicks = 0;
+        connect(&cell, &vel::ImageCell::clicked, [&] { ++clicks; });
+        for (QPoint at : {QPoint(0, 0), QPoint(199, 99), QPoint(199, 0), QPoint(180, 95)})
+            QTest::mouseClick(&cell, Qt::LeftButton, {}, at);
+        QCOMPARE(clicks, 4);
+        QTest::mouseClick(&cell, Qt::RightButton, {}, QPoint(10, 10));
+        QCOMPARE(clicks, 4);
+    }
+
+    void failedLoadKeepsThePicture()
+    {
+        vel::ImageCell cell;
+        cell.setPicture(Filled(QSize(10, 10), Qt::blue));
+        QVERIFY_THROWS_EXCEPTION(vel::LoadError, cell.loadFromFile(QStringLiteral("./nonexistent/1.jpg")));
+        QCOMPARE(cell.picture().size(), QSize(10, 10));
+    }
+
+    void pickerAsDesigned()
+    {
+        QCOMPARE(flags->windowTitle(), QStringLiteral("Velora"));
+        QCOMPARE(flags->size(), QSize(848, 587));
+        QCOMPARE(flags->minimumSize(), flags->maximumSize());
+        const Qt::WindowFlags f = flags->windowFlags();
+        QVERIFY(!(f & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                       | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint)));
+        QCOMPARE(flags->stTitle->text(), QStringLiteral("Bundesländer-Flaggen."));
+        QCOMPARE(flags->stTitle->font().pixelSize(), 27);
+        QVERIFY(flags->stTitle->font().bold());
+        QCOMPARE(flags->stTitle->geometry(), QRect(169, 10, 510, 46));
+        // The hint grows to its whole text, as labels do, within the window.
+        QCOMPARE(flags->laSelect->pos(), QPoint(10, 65));
+        QVERIFY(flags->laSelect->width() >= 545 && flags->laSelect->geometry().right() < 848);
+        QVERIFY(QFontMetrics(flags->laSelect->font()).horizontalAdvance(flags->laSelect->text())
+                <= flags->laSelect->width());
+        QCOMPARE(flags->btOK->geometry(), QRect(746, 552, 94, 31));
+        QCOMPARE(flags->btOK->font().pixelSize(), 17);
+        QVERIFY(!flags->btOK->isDefault());
+        QVERIFY(!flags->btOK->autoDefault());
+        const int lefts[] = {10, 220, 430, 640}, tops[] = {110, 220, 330, 440};
+        for (int k = 1; k <= 16; ++k)
+            QCOMPARE(flags->cell(k)->geometry(), QRect(lefts[(k - 1) % 4], tops[(k - 1) / 4], 200, 100));
+        QVERIFY(!flags->isVisible());
+    }
+
+    void everyShowingPlacesEachFlagOnce()
+    {
+        QList<QList<int>> arrangements;
+        for (int showing = 0; showing < 4; ++showing) {
+            WhenPickerShown([&](TfVelFlags *p) {
+                QList<int> cells;
+                std::set<int> seen;
+                for (int k = 1; k <= 16; ++k) {
+                    cells << p->cellFlag(k);
+                    seen.insert(p->cellFlag(k));
+                    QVERIFY(!p->cell(k)->picture().isNull());
+                    QVERIFY(!p->cell(k)->stretch());
+                }
+                QCOMPARE(seen.size(), std::size_t(16));
+                QCOMPARE(*seen.begin(), 1);
+                QCOMPARE(*seen.rbegin(), 16);
+                QCOMPARE(p->selectedCell(), 0);
+                arrangements << cells;
+                ClickCell(p, 1 + showing); // leave a selection behind for the next showing
+                p->btOK->click();
+            });
+            w->btFlags->setEnabled(true);
+            Click(w->btFlags);
+            QVERIFY(!flags->isVisible());
+        }
+        QCOMPARE(arrangements.size(), 4);
+        // 16! arrangements: four showings in the same order would mean no shuffle.
+        QVERIFY(arrangements[0] != arrangements[1] || arrangements[1] != arrangements[2]
+                || arrangements[2] != arrangements[3]);
+    }
+
+    void selectionMovesAndOkHandsOver()
+    {
+        Click(w->btQuestion);
+        int expected = 0;
+        WhenPickerShown([&](TfVelFlags *p) {
+            ClickCell(p, 3);
+            QVERIFY(p->cell(3)->stretch());
+            ClickCell(p, 7, QPoint(199, 99)); // the cell's far corner counts as well
+            for (int k = 1; k <= 16; ++k)
+                QCOMPARE(p->cell(k)->stretch(), k == 7);
+            ClickCell(p, 7); // clicking the selected cell keeps it selected
+            QVERIFY(p->cell(7)->stretch());
+            QCOMPARE(p->selectedCell(), 7);
+            expected = p->cellFlag(7);
+            QTest::mouseClick(p->btOK, Qt::LeftButton);
+        });
+        Click(w->btFlags);
+        QVERIFY(expected > 0);
+        QCOMPARE(flags->flag(), expected);
+        QCOMPARE(w->edQuizItem->text(), QString::number(expected) + QStringLiteral(".jpg"));
+        QVERIFY(!w->btFlags->isEnabled()); // one pick per question
+        QVERIFY(w->btFlags->isVisible());
+    }
+
+    void okWithoutSelection()
+    {
+        Click(w->btQuestion);
+        TypeText(w->edQuizItem, QStringLiteral("4.jpg"));
+        WhenPickerShown([](TfVelFlags *p) { p->btOK->click(); });
+        Click(w->btFlags);
+        QCOMPARE(flags->flag(), 0);
+        QCOMPARE(w->edQuizItem->text(), QStringLiteral("4.jpg"));
+        QVERIFY(!w->btFlags->isEnabled());
+        // The next question offers the picker again.
+        Click(w->btQuestion);
+        Click(w->btQuestion);
+        QVERIFY(w->btFlags->isEnabled());
+    }
+
+    void closingWithoutOkKeepsTheLastFlag()
+    {
+        int first = 0;
+        Click(w->btQuestion);
+        WhenPickerShown([&](TfVelFlags *p) {
+            ClickCell(p, 5);
+            first = p->cellFlag(5);
+            p->btOK->click();
+        });
+        Click(w->btFlags);
+        Click(w->btQuestion);
+        Click(w->btQuestion);
+        QCOMPARE(w->edQuizItem->text(), QString());
+        WhenPickerShown([&](TfVelFlags *p) {
+            ClickCell(p, p->cellFlag(5) == first ? 6 : 5);
+            QVERIFY(p->close()); // the system's close shortcut: OK does not run
+        });
+        Click(w->btFlags);
+        QCOMPARE(flags->flag(), first);
+        QCOMPARE(w->edQuizItem->text(), QString::number(first) + QStringLiteral(".jpg"));
+        QVERIFY(!w->btFlags->isEnabled());
+    }
+
+    void escapeAndEnterDoNotClose()
+    {
+        Click(w->btQuestion);
+        bool stillShown = false;
+        WhenPickerShown([&](TfVelFlags *p) {
+            ClickCell(p, 2);
+            p->btOK->setFocus();
+            for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+                QTest::keyClick(p, key);
+                QTest::keyClick(p->btOK, key);
+            }
+            QTest::qWait(20);
+            stillShown = p->isVisible();
+            p->btOK->click();
+        });
+        Click(w->btFlags);
+        QVERIFY(stillShown);
+        QVERIFY(flags->flag() > 0); // it was OK that closed it
+    }
+
+    void wholeFlagQuizRight()
+    {
+        MessageBoxWatcher boxes;
+        for (int q = 1; q <= 16; ++q) {
+            Click(w->btQuestion);
+            const int state = stateOnScreen();
+            WhenPickerShown([state](TfVelFlags *p) {
+                ClickCell(p, CellShowing(p, state));
+                QTest::mouseClick(p->btOK, Qt::LeftButton);
+            });
+            Click(w->btFlags);
+            QCOMPARE(w->edQuizItem->text(), QString::number(state) + QStringLiteral(".jpg"));
+            Click(w->btQuestion);
+            QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
+        }
+        QCOMPARE(w->edQuestions->text(), QStringLiteral("16"));
+        QCOMPARE(w->edCorrect->text(), QStringLiteral("16"));
+        QCOMPARE(w->edSuccess->text(), QStringLiteral("100%"));
+        QCOMPARE(w->successColor(), clLime);
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QVERIFY(!w->btQuestion->isEnabled());
+    }
+
+    void wrongPick()
+    {
+        Click(w->btQuestion);
+        const int state = stateOnScreen();
+        WhenPickerShown([state](TfVelFlags *p) {
+            ClickCell(p, CellShowing(p, state % 16 + 1));
+            p->btOK->click();
+        });
+        Click(w->btFlags);
+        Click(w->btQuestion);
+        QCOMPARE(w->edEval->text(), QStringLiteral("Falsch! Richtige Antwort = ") + QString::number(state)
+                                        + QStringLiteral(".jpg"));
+        QCOMPARE(w->evalColor(), clRed);
+        QCOMPARE(w->correct(), 0);
+    }
+
+    void loadFailure_data()
+    {
+        QTest::addColumn<QString>("broken");   // which flag file is broken, or "" for no flags folder
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("no flags folder") << QString() << QByteArray();
+        QTest::newRow("flag 5 not a JPEG") << QStringLiteral("5.jpg") << QByteArray("\x89PNG\r\n\x1a\n", 8);
+        QTest::newRow("flag 16 missing") << QStringLiteral("16.jpg") << QByteArray();
+    }
+    void loadFailure()
+    {
+        QFETCH(QString, broken);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (!broken.isEmpty()) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("flags")));
+            for (int i = 1; i <= 16; ++i) {
+                const QString name = QString::number(i) + QStringLiteral(".jpg");
+                const QString target = dir.filePath(QStringLiteral("flags/") + name);
+                if (name != broken) {
+                    QVERIFY(QFile::copy(startDir + QStringLiteral("/flags/") + name, target));
+                } else if (!content.isEmpty()) {
+                    QFile f(target);
+                    QVERIFY(f.open(QIODevice::WriteOnly));
+                    f.write(content);
+                }
+            }
+        }
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QString expectedName = QStringLiteral("./flags/") + (broken.isEmpty() ? QStringLiteral("1.jpg") : broken);
+
+        MessageBoxWatcher boxes;
+        Click(w->btQuestion);
+        TypeText(w->edQuizItem, QStringLiteral("7.jpg"));
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            // With flag 1 found but another broken, the error may come at any of the sixteen loads.
+            Click(w->btFlags);
+            QTRY_COMPARE(boxes.seen.size(), attempt);
+            QCOMPARE(boxes.seen.last().title, vel::VelApplication::ErrorBoxTitle());
+            QVERIFY2(boxes.seen.last().text.contains(expectedName), qPrintable(boxes.seen.last().text));
+            QVERIFY(!flags->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), nullptr);
+            QVERIFY(w->isEnabled());
+            QCOMPARE(w->edQuizItem->text(), QStringLiteral("7.jpg"));
+            QVERIFY(w->btFlags->isEnabled());
+        }
+        // The quiz goes on with a typed answer.
+        Click(w->btQuestion);
+        QVERIFY(w->edEval->text() == QStringLiteral("Richtig!") || w->edEval->text().startsWith(QStringLiteral("Falsch!")));
+        QCOMPARE(w->questions(), 1);
+    }
+};
+
+VEL_TEST_MAIN(TestVelFlags)
+#include "tst_velflags.moc"

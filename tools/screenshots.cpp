@@ -1,0 +1,111 @@
+// Makes the README's screenshots: runs the real windows, plays a little, and grabs them.
+// Usage: screenshots OUTDIR (run from the folder that holds flags/, on a real X server).
+#include <QDir>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/imagecell.h"
+#include "platform/random.h"
+#include "platform/velapplication.h"
+#include "velflags/velflags.h"
+#include "velquiz/velquiz.h"
+
+namespace {
+
+QString outDir;
+
+void Save(QWidget *w, const QString &name)
+{
+    QTest::qWait(150); // let the window system deliver the last paint
+    const QPixmap shot = w->window()->grab();
+    const QString path = QDir(outDir).filePath(name);
+    if (!shot.save(path))
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+int StateOnScreen(const TfVelQuiz &quiz)
+{
+    for (int i = 1; i <= 16; ++i)
+        if (cStates[i] == quiz.edLand->text())
+            return i;
+    return 0;
+}
+
+// Asks `right` questions right and `wrong` wrong, then draws one more and leaves it open.
+void Play(TfVelQuiz &quiz, int right, int wrong)
+{
+    for (int q = 0; q < right + wrong; ++q) {
+        quiz.btQuestion->click();
+        QString answer;
+        GetAnswer(quiz.quizKind(), StateOnScreen(quiz), cCapitals, quiz.areaAnswers(), quiz.inhAnswers(), answer);
+        if (q >= right)
+            answer = QStringLiteral("?");
+        if (quiz.cobQuizItem->isVisible())
+            TfVelQuiz::SetComboText(quiz.cobQuizItem, answer);
+        else
+            quiz.edQuizItem->setText(answer);
+        quiz.btQuestion->click();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    vel::VelApplication app(argc, argv);
+    if (argc < 2)
+        qFatal("usage: screenshots OUTDIR");
+    outDir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(outDir);
+
+    TfVelQuiz quiz;
+    TfVelFlags flags(&quiz);
+    quiz.show();
+    vel::Random().seed(2026); // the same pictures every time
+    if (!QTest::qWaitForWindowExposed(&quiz))
+        qFatal("no window");
+
+    Save(&quiz, QStringLiteral("start.png"));
+
+    Play(quiz, 3, 1);
+    quiz.btQuestion->click();
+    QString answer;
+    GetAnswer(1, StateOnScreen(quiz), cCapitals, quiz.areaAnswers(), quiz.inhAnswers(), answer);
+    TfVelQuiz::SetComboText(quiz.cobQuizItem, answer);
+    quiz.btQuestion->click();
+    Save(&quiz, QStringLiteral("capitals.png"));
+
+    quiz.mQuizNew->trigger();
+    quiz.mSelAreas->trigger();
+    Play(quiz, 4, 3);
+    Save(&quiz, QStringLiteral("areas.png"));
+
+    quiz.mQuizNew->trigger();
+    quiz.mSelFlags->trigger();
+    Play(quiz, 2, 0);
+    quiz.btQuestion->click();
+    const int state = StateOnScreen(quiz);
+    QTimer::singleShot(300, &flags, [&] {
+        int cell = 1;
+        for (int k = 1; k <= 16; ++k)
+            if (flags.cellFlag(k) == state)
+                cell = k;
+        QTest::mouseClick(flags.cell(cell), Qt::LeftButton, {}, QPoint(50, 50));
+        Save(&flags, QStringLiteral("picker.png"));
+        flags.btOK->click();
+    });
+    quiz.btFlags->click();
+    Save(&quiz, QStringLiteral("flags.png"));
+
+    QTimer::singleShot(300, &quiz, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box) {
+            Save(box, QStringLiteral("about.png"));
+            box->accept();
+        }
+    });
+    quiz.mHelpAbout->trigger();
+    return 0;
+}
