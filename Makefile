@@ -15,8 +15,13 @@ build: deps
 run: build
 	cd $(BUILD) && ./velora
 
+# Further suites (sanitizers, fuzzing, packaging, ...) add their targets to TEST_EXTRA in mk/*.mk.
+TEST_EXTRA :=
+-include mk/*.mk
+
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	@for t in $(TEST_EXTRA); do $(MAKE) --no-print-directory $$t || exit 1; done
 
 clean:
 	rm -rf $(BUILD)

@@ -6,6 +6,15 @@ pkgs=(cmake make g++ pkg-config
       libjpeg-dev libbenchmark-dev
       fonts-dejavu-core
       xvfb xauth x11-utils imagemagick)
+# Further checks bring their own lists, one package a line.
+here=$(dirname "$0")
+for list in "$here"/deps.d/*.txt; do
+  [ -f "$list" ] || continue
+  while read -r p; do
+    p=${p%%#*}; p=${p//[[:space:]]/}
+    [ -n "$p" ] && pkgs+=("$p")
+  done < "$list"
+done
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
