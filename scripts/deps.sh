@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake make g++ pkg-config
       qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
       libjpeg-dev libbenchmark-dev
-      fonts-dejavu-core
+      fonts-dejavu-core qt6-translations-l10n
       xvfb xauth x11-utils imagemagick)
 # Further checks bring their own lists, one package a line.
 here=$(dirname "$0")
