@@ -10,8 +10,7 @@
 int main(int argc, char *argv[])
 {
     // The windows are laid out in device pixels; no scaling of the program's own.
-    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 
     vel::VelApplication app(argc, argv);
 

@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QFontInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -670,6 +671,28 @@ private slots:
         answer(rightAnswer());
         Click(w->btQuestion);
         QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
+    }
+
+    void errorBoxAbortEndsTheProgram()
+    {
+        if (qEnvironmentVariableIsSet("VELORA_ABORT_CHILD")) {
+            // In the child: choose Abort in the error box; nothing after it may run.
+            MessageBoxWatcher boxes(QMessageBox::Abort);
+            connect(w->btQuestion, &QPushButton::clicked, w, [] { throw std::runtime_error("Testfehler"); });
+            Click(w->btQuestion);
+            QTest::qWait(2000);
+            QFAIL("still running after Abort");
+        }
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELORA_ABORT_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("errorBoxAbortEndsTheProgram")});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray out = child.readAllStandardOutput();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), EXIT_FAILURE);
+        QVERIFY2(!out.contains("still running"), out.constData());
     }
 
     void badInputIsJudgedWrong_data()
