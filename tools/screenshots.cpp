@@ -1,5 +1,6 @@
 // Makes the README's screenshots: runs the real windows, plays a little, and grabs them.
 // Usage: screenshots OUTDIR (run from the folder that holds flags/, on a real X server).
+#include <QAbstractItemView>
 #include <QDir>
 #include <QMessageBox>
 #include <QScreen>
@@ -81,6 +82,17 @@ int main(int argc, char **argv)
     quiz.mSelAreas->trigger();
     Play(quiz, 4, 3);
     Save(&quiz, QStringLiteral("areas.png"));
+    // The open pick list, to see the class labels line up.
+    quiz.btQuestion->click();
+    quiz.cobQuizItem->showPopup();
+    QTest::qWait(300);
+    {
+        const QRect area = quiz.frameGeometry().united(quiz.cobQuizItem->view()->window()->frameGeometry());
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .save(QDir(outDir).filePath(QStringLiteral("areas-list.png")));
+    }
+    quiz.cobQuizItem->hidePopup();
 
     quiz.mQuizNew->trigger();
     quiz.mSelFlags->trigger();
