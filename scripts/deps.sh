@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need, only when one is missing.
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config
-      qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+      qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
       libjpeg-dev libbenchmark-dev
       fonts-dejavu-core qt6-translations-l10n
       xvfb xauth x11-utils imagemagick)

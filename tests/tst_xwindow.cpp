@@ -87,8 +87,9 @@ private slots:
         bool mainEnabledWhileShown = true;
         // Only gathers what it sees, and always ends the showing: the checks follow outside.
         QTimer::singleShot(0, [&] {
-            QTest::qWaitFor([&] { return flags->isVisible() && flags->cellFlag(1) != 0 && flags->cellFlag(16) != 0; });
-            QTest::qWaitForWindowExposed(flags.get());
+            // A timeout here shows up in the checks below (no hints, no cell found).
+            (void)QTest::qWaitFor([&] { return flags->isVisible() && flags->cellFlag(1) != 0 && flags->cellFlag(16) != 0; });
+            (void)QTest::qWaitForWindowExposed(flags.get());
             QTest::qWait(200); // let the hints reach the server
             const WId id = flags->winId();
             hints = MotifHints(id);
