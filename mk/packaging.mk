@@ -1,0 +1,24 @@
+# The Debian package: `make package` builds $(PKG_BUILD)/velora_VERSION_ARCH.deb with CPack,
+# for the prefix /usr; `make test-package`, which `make test` runs, checks it.
+PKG_BUILD ?= build-pkg
+
+# Debian's own compiler and linker hardening, as a package built by Debian tools would have it.
+PKG_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+PKG_CXXFLAGS = $(shell $(PKG_BUILDFLAGS) CPPFLAGS) $(shell $(PKG_BUILDFLAGS) CXXFLAGS)
+PKG_LDFLAGS = $(shell $(PKG_BUILDFLAGS) LDFLAGS)
+
+.PHONY: package test-package
+
+# Only what the package holds is built, and cpack is kept from building the rest (the tests).
+package: deps
+	cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DVELORA_PACKAGE_TESTS=ON \
+	  "-DCMAKE_CXX_FLAGS=$(PKG_CXXFLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=$(PKG_LDFLAGS)"
+	cmake --build $(PKG_BUILD) -j$(JOBS) --target velora velora_package_files
+	cd $(PKG_BUILD) && cpack -G DEB
+	@ls -l $(PKG_BUILD)/velora_*.deb
+
+test-package: package
+	cd $(PKG_BUILD) && ctest -L packaging --output-on-failure
+
+TEST_EXTRA += test-package

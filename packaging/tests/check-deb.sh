@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Checks the built Debian package without installing it: control fields, file list, and the
+# unpacked tree (check-tree.sh).
+#   check-deb.sh DEB SCRATCH VERSION APP_ID ICON_NAME SIZE...
+set -u
+deb=$1 scratch=$2 version=$3 appid=$4 icon=$5
+shift 5
+sizes=("$@")
+faults=0
+bad() { echo "FAIL: $*" >&2; faults=$((faults + 1)); }
+[ -f "$deb" ] || { echo "FAIL: no package $deb (make package builds it)" >&2; exit 1; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = velora ] || bad "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || bad "Version: $(field Version), expected $version"
+arch=$(dpkg --print-architecture)
+[ "$(field Architecture)" = "$arch" ] || bad "Architecture: $(field Architecture), expected $arch"
+for f in Maintainer Section Description; do
+  [ -n "$(field $f)" ] || bad "no $f field"
+done
+depends=$(field Depends)
+echo "Depends: $depends"
+# Found by shlibdeps from the program's libraries, and the pieces it loads without linking them.
+for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo \
+         qt6-qpa-plugins libqt6svg6 fonts-dejavu-core; do
+  printf '%s\n' "$depends" | tr ',|' '\n\n' | awk -v p="$p" '$1 == p { found = 1 } END { exit !found }' \
+    || bad "Depends lacks $p"
+done
+
+list=$(dpkg-deb -c "$deb") || { echo "FAIL: dpkg-deb cannot list $deb" >&2; exit 1; }
+paths=$(printf '%s\n' "$list" | awk '{ print $6 }')
+owners=$(printf '%s\n' "$list" | awk '$2 != "root/root" { print $6 }')
+[ -z "$owners" ] || bad "not owned by root: $owners"
+outside=$(printf '%s\n' "$paths" | grep -Ev '^\./(usr/)?$|^\./usr/(bin|share)/')
+[ -z "$outside" ] || bad "files outside /usr/bin and /usr/share: $outside"
+want=(./usr/bin/velora
+      ./usr/share/applications/$appid.desktop
+      ./usr/share/metainfo/$appid.metainfo.xml
+      ./usr/share/icons/hicolor/scalable/apps/$icon.svg
+      ./usr/share/doc/velora/copyright
+      ./usr/share/doc/velora/changelog.gz
+      ./usr/share/man/man6/velora.6.gz)
+for n in $(seq 1 16); do want+=(./usr/share/velora/flags/$n.jpg); done
+for s in "${sizes[@]}"; do want+=(./usr/share/icons/hicolor/${s}x${s}/apps/$icon.png); done
+for f in "${want[@]}"; do
+  printf '%s\n' "$paths" | grep -qxF "$f" || bad "package lacks $f"
+done
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+if dpkg-deb -x "$deb" "$scratch"; then
+  bash "$(dirname "$0")/check-tree.sh" "$scratch" /usr "$appid" "$icon" "$version" "${sizes[@]}" \
+    || bad "the unpacked package has faults (above)"
+else
+  bad "dpkg-deb cannot unpack $deb"
+fi
+echo "checked $deb: $faults fault(s)"
+[ "$faults" -eq 0 ]

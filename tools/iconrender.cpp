@@ -1,0 +1,111 @@
+// iconrender: paints the program icon (an SVG) with QtSvg into a square PNG with transparency.
+//
+//   iconrender IN.svg OUT.png SIZE
+//
+// Desktop icon themes want a PNG for every common size besides the SVG, for the
+// menus and panels that do not draw SVG themselves. PNG support is built into
+// QtGui, so the output does not hang on the image plugins of the build machine.
+// Every failure names the file and ends with a non-zero status.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgRenderer>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int fail(const std::string &message)
+{
+    std::fprintf(stderr, "iconrender: %s\n", message.c_str());
+    return 1;
+}
+
+bool parseSize(const char *text, int &out)
+{
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > 4096)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+QtMessageHandler defaultHandler = nullptr;
+
+// The offscreen platform asks for a runtime directory that build machines
+// often do not set; that notice would repeat for every size in every build.
+void messageFilter(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (defaultHandler)
+        defaultHandler(type, context, message);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: iconrender IN.svg OUT.png SIZE\n");
+        return 2;
+    }
+    const char *inPath = argv[1];
+    const char *outPath = argv[2];
+    int size = 0;
+    if (!parseSize(argv[3], size))
+        return fail(std::string("invalid size ") + argv[3]);
+
+    // Runs during the build, usually without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    defaultHandler = qInstallMessageHandler(messageFilter);
+    QGuiApplication app(argc, argv);
+
+    QFile in(QString::fromLocal8Bit(inPath));
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(std::string("cannot read ") + inPath + ": " + in.errorString().toStdString());
+    const QByteArray svg = in.readAll();
+    in.close();
+
+    QSvgRenderer renderer;
+    if (svg.isEmpty() || !renderer.load(svg) || !renderer.isValid())
+        return fail(std::string("not a valid SVG: ") + inPath);
+
+    // Transparent outside the drawing: the icon's rounded corners must show the panel behind them.
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        renderer.render(&painter, QRectF(0, 0, size, size));
+    }
+    // Straight alpha is what PNG stores; converting here keeps the writer from guessing.
+    image = image.convertToFormat(QImage::Format_ARGB32);
+
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(image))
+            return fail(std::string("cannot encode ") + outPath + ": " + writer.errorString().toStdString());
+    }
+
+    // Written beside the target and renamed on success, so an interrupted build
+    // never leaves a truncated icon that looks up to date.
+    QSaveFile out(QString::fromLocal8Bit(outPath));
+    if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size() || !out.commit())
+        return fail(std::string("cannot write ") + outPath + ": " + out.errorString().toStdString());
+    return 0;
+}
