@@ -1,6 +1,5 @@
 // Velora: a quiz on the sixteen German federal states.
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 #include "platform/velapplication.h"
@@ -15,9 +14,10 @@ int main(int argc, char *argv[])
     vel::VelApplication app(argc, argv);
 
     // Qt's own texts (context menus, standard buttons) in German, like the rest of the program.
+    // Named directly: Qt ships the German texts as qtbase_de only, so a lookup by locale would
+    // only try and miss the regional names first.
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTranslator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);
 
     // The main window first: it becomes the application's main window; the picker stays hidden.

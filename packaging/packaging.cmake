@@ -31,11 +31,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 # --- Icons -------------------------------------------------------------------------------
 
-add_executable(iconrender ${PROJECT_SOURCE_DIR}/tools/iconrender.cpp)
-target_link_libraries(iconrender PRIVATE Qt6::Gui Qt6::Svg)
-set_target_properties(iconrender PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools
-  AUTOMOC OFF)
+# iconrender is defined with the window icon (resources/icons.cmake), which the program needs too.
 
 set(velora_icon_svg ${PROJECT_SOURCE_DIR}/resources/velora.svg)
 set(velora_package_files)

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <algorithm>
@@ -30,12 +31,24 @@ private:
 
 void ApplyToWidget(QWidget *w)
 {
+    // The design properties are all dynamic ones; most widgets (the combo box's own field, the
+    // menus, the picker's cells) have none, and looking each name up in vain is not free.
+    if (w->dynamicPropertyNames().isEmpty())
+        return;
     const QVariant px = w->property("pixelSize");
     const QVariant families = w->property("fontFamilies");
     if (px.isValid() || families.isValid()) {
         QFont f = w->font();
         if (families.isValid()) {
-            f.setFamilies(families.toStringList());
+            // Only the families this system has, and the last (a generic name) in any case: for a
+            // missing family Qt asks fontconfig for stand-ins, and then takes the next one listed.
+            const QStringList wanted = families.toStringList();
+            const QStringList known = QFontDatabase::families();
+            QStringList present;
+            for (qsizetype i = 0; i < wanted.size(); ++i)
+                if (i == wanted.size() - 1 || known.contains(wanted[i], Qt::CaseInsensitive))
+                    present << wanted[i];
+            f.setFamilies(present);
             f.setStyleHint(QFont::TypeWriter);
             f.setFixedPitch(true);
         }

@@ -1,5 +1,7 @@
 #include "platform/jpegloader.h"
 
+#include <cerrno>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -16,14 +18,17 @@
 #include <unistd.h>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace vel {
 namespace {
 
-// Limits for input from outside: the file is read whole, the picture is held whole as RGB888.
+// Limits for input from outside: the file is read whole, the picture is held whole as RGB888,
+// and the picture and libjpeg's buffers together stay within kMaxDecodeBytes. Decoding touches
+// all of that memory even where a file has no data for it, so the limits also bound the time.
 constexpr qint64 kMaxFileBytes = qint64(64) << 20;
-constexpr std::uint64_t kMaxPixels = std::uint64_t(64) << 20; // 192 MiB as RGB888
-constexpr long kMaxLibjpegMemory = long(256) << 20;           // libjpeg's own buffers
+constexpr std::uint64_t kMaxPixels = std::uint64_t(16) << 20; // 48 MiB as RGB888
+constexpr long kMaxDecodeBytes = long(64) << 20;
 
 [[noreturn]] void Fail(const QString &message) { throw LoadError(message.toStdString()); }
 
@@ -32,19 +37,32 @@ constexpr long kMaxLibjpegMemory = long(256) << 20;           // libjpeg's own b
     Fail(QStringLiteral("\"%1\": %2").arg(path, what));
 }
 
-QString ErrnoText(int error) { return QString::fromLocal8Bit(std::generic_category().message(error)); }
+// The user reads these in the error box, so the common reasons are given in German.
+QString ErrnoText(int error)
+{
+    switch (error) {
+    case ENOENT: return QStringLiteral("Datei nicht gefunden");
+    case EACCES:
+    case EPERM: return QStringLiteral("keine Leseberechtigung");
+    case ELOOP: return QStringLiteral("zu viele symbolische Verknüpfungen");
+    case ENOTDIR: return QStringLiteral("ein Teil des Pfads ist kein Ordner");
+    case ENAMETOOLONG: return QStringLiteral("Name zu lang");
+    case EIO: return QStringLiteral("Ein-/Ausgabefehler");
+    default: return QString::fromLocal8Bit(std::generic_category().message(error));
+    }
+}
 
 [[noreturn]] void FailOpen(const QString &path, int error)
 {
-    Fail(QStringLiteral("Cannot open \"%1\": %2").arg(path, ErrnoText(error)));
+    Fail(QStringLiteral("\"%1\" kann nicht geöffnet werden: %2").arg(path, ErrnoText(error)));
 }
 
 void RequireRegular(const QString &path, mode_t mode)
 {
     if (S_ISDIR(mode))
-        Fail(path, QStringLiteral("is a directory, not a picture file"));
+        Fail(path, QStringLiteral("ist ein Ordner, keine Bilddatei"));
     if (!S_ISREG(mode))
-        Fail(path, QStringLiteral("is not a regular file"));
+        Fail(path, QStringLiteral("ist keine gewöhnliche Datei"));
 }
 
 class FdCloser {
@@ -79,7 +97,7 @@ QByteArray ReadRegularFile(const QString &path)
         FailOpen(path, errno);
     RequireRegular(path, st.st_mode);
     if (st.st_size > kMaxFileBytes)
-        Fail(path, QStringLiteral("file too large (%1 bytes, at most 64 MiB)").arg(qint64(st.st_size)));
+        Fail(path, QStringLiteral("Datei zu groß (%1 Bytes, höchstens 64 MiB)").arg(qint64(st.st_size)));
 
     QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
     qsizetype got = 0;
@@ -88,7 +106,7 @@ QByteArray ReadRegularFile(const QString &path)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            Fail(path, QStringLiteral("read error: %1").arg(ErrnoText(errno)));
+            Fail(path, QStringLiteral("Lesefehler: %1").arg(ErrnoText(errno)));
         }
         if (n == 0)
             break; // shrunk since fstat: take what is there
@@ -155,12 +173,12 @@ QString RefusedProcess(int sof)
         return {};
     // Bit 0x08 means arithmetic coding, 0x04 differential (hierarchical) frames, the low two bits
     // the process; 0 there past SOF0 would be DHT, JPG or DAC, which are no frame headers.
-    static const char *const kProcess[] = {"", "sequential", "progressive", "lossless"};
+    static const char *const kProcess[] = {"", "sequenziell", "progressiv", "verlustfrei"};
     QStringList words;
     if (sof & 0x08)
-        words << QStringLiteral("arithmetic-coded");
+        words << QStringLiteral("arithmetisch kodiert");
     if (sof & 0x04)
-        words << QStringLiteral("hierarchical");
+        words << QStringLiteral("hierarchisch");
     words << QLatin1String(kProcess[sof & 0x03]);
     return words.join(QLatin1Char(' '));
 }
@@ -229,22 +247,22 @@ bool Decode(Decoder &d, const QByteArray &data)
         return false;
     jpeg_decompress_struct &cinfo = d.cinfo;
     jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = kMaxLibjpegMemory;
+    cinfo.mem->max_memory_to_use = kMaxDecodeBytes;
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
 
     // FindFrame has refused these already; this holds should it ever read a header differently.
     if (cinfo.arith_code) {
-        d.refusal = QStringLiteral("arithmetic-coded JPEG is not supported");
+        d.refusal = QStringLiteral("arithmetisch kodiertes JPEG wird nicht unterstützt");
         return true;
     }
     if (cinfo.data_precision != 8) {
-        d.refusal = QStringLiteral("%1-bit samples are not supported, only 8-bit").arg(cinfo.data_precision);
+        d.refusal = QStringLiteral("%1-Bit-Abtastwerte werden nicht unterstützt, nur 8-Bit").arg(cinfo.data_precision);
         return true;
     }
     if (std::uint64_t(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
-        d.refusal = QStringLiteral("picture too large (%1 × %2 pixels)").arg(cinfo.image_width).arg(cinfo.image_height);
+        d.refusal = QStringLiteral("Bild zu groß (%1 × %2 Pixel)").arg(cinfo.image_width).arg(cinfo.image_height);
         return true;
     }
     switch (cinfo.jpeg_color_space) {
@@ -258,18 +276,20 @@ bool Decode(Decoder &d, const QByteArray &data)
         cinfo.out_color_space = JCS_CMYK;
         break;
     default:
-        d.refusal = QStringLiteral("unsupported colour space (%1 components)").arg(cinfo.num_components);
+        d.refusal = QStringLiteral("Farbraum nicht unterstützt (%1 Komponenten)").arg(cinfo.num_components);
         return true;
     }
     const bool cmyk = cinfo.out_color_space == JCS_CMYK;
 
     d.image = QImage(int(cinfo.image_width), int(cinfo.image_height), QImage::Format_RGB888);
     if (d.image.isNull()) {
-        d.refusal = QStringLiteral("not enough memory for %1 × %2 pixels").arg(cinfo.image_width).arg(cinfo.image_height);
+        d.refusal = QStringLiteral("nicht genug Speicher für %1 × %2 Pixel").arg(cinfo.image_width).arg(cinfo.image_height);
         return true;
     }
     if (cmyk)
         d.cmykRow.resize(std::size_t(cinfo.image_width) * 4);
+    // libjpeg gets what the picture leaves; it refuses to go beyond (it has no backing store).
+    cinfo.mem->max_memory_to_use = kMaxDecodeBytes - long(d.image.sizeInBytes());
 
     // A progressive file is read to its end here; the scanlines below are its final state.
     jpeg_start_decompress(&cinfo);
@@ -279,7 +299,7 @@ bool Decode(Decoder &d, const QByteArray &data)
         JSAMPROW row = cmyk ? d.cmykRow.data() : line;
         // The memory source never suspends, a premature end reads as EOI, so each call gives a row.
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) {
-            d.refusal = QStringLiteral("decoding stopped at row %1").arg(cinfo.output_scanline);
+            d.refusal = QStringLiteral("Dekodieren bei Zeile %1 abgebrochen").arg(cinfo.output_scanline);
             return true;
         }
         if (cmyk)
@@ -298,30 +318,36 @@ QImage LoadPicture(const QString &path)
         if (suffix.compare(QLatin1String(jpeg), Qt::CaseInsensitive) == 0)
             return LoadJpeg(path);
     }
-    Fail(path, QStringLiteral("unknown picture format"));
+    Fail(path, QStringLiteral("unbekanntes Bildformat"));
 }
 
-QImage LoadJpeg(const QString &path)
+QImage LoadJpeg(const QString &path) { return DecodeJpeg(ReadRegularFile(path), path); }
+
+QImage DecodeJpeg(const QByteArray &data, const QString &path)
 {
-    const QByteArray data = ReadRegularFile(path);
     if (data.isEmpty())
         return {};
     const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
     if (data.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        Fail(path, QStringLiteral("not a JPEG file"));
+        Fail(path, QStringLiteral("keine JPEG-Datei"));
 
     const Frame frame = FindFrame(bytes, data.size());
     if (frame.dhp)
-        Fail(path, QStringLiteral("hierarchical JPEG is not supported"));
+        Fail(path, QStringLiteral("hierarchisches JPEG wird nicht unterstützt"));
     const QString process = RefusedProcess(frame.sof);
     if (!process.isEmpty())
-        Fail(path, QStringLiteral("%1 JPEG is not supported").arg(process));
+        Fail(path, QStringLiteral("JPEG (%1) wird nicht unterstützt").arg(process));
     if (frame.precision >= 0 && frame.precision != 8)
-        Fail(path, QStringLiteral("%1-bit samples are not supported, only 8-bit").arg(frame.precision));
+        Fail(path, QStringLiteral("%1-Bit-Abtastwerte werden nicht unterstützt, nur 8-Bit").arg(frame.precision));
 
     Decoder d;
-    if (!Decode(d, data))
-        Fail(path, QString::fromLocal8Bit(d.err.message));
+    if (!Decode(d, data)) {
+        const int code = d.err.pub.msg_code;
+        if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)
+            Fail(path, QStringLiteral("Bild zu groß zum Dekodieren in %1 MiB (%2 × %3 Pixel)")
+                           .arg(kMaxDecodeBytes >> 20).arg(d.cinfo.image_width).arg(d.cinfo.image_height));
+        Fail(path, QStringLiteral("JPEG-Fehler: ") + QString::fromLocal8Bit(d.err.message));
+    }
     if (!d.refusal.isEmpty())
         Fail(path, d.refusal);
     return std::move(d.image);

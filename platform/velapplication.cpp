@@ -15,7 +15,12 @@ VelApplication::VelApplication(int &argc, char **argv) : QApplication(argc, argv
 {
     // The resources sit in a static library, so they must be registered by hand.
     InitVeloraResources();
-    setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // The program icon MAINICON in the sizes the window system is handed, rendered from resources/velora.svg at
+    // build time: nothing to render at start, and no SVG engine to load.
+    QIcon icon;
+    for (int size : {16, 32, 64, 128})
+        icon.addFile(QStringLiteral(":/MAINICON/velora-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
 }
 
 bool VelApplication::notify(QObject *receiver, QEvent *event)

@@ -280,6 +280,14 @@ void TestJpegLoader::loads_data()
     QTest::newRow("4000 × 3000 header over 61 × 37 data")
         << Write("large.jpg", WithSize(baseline, 4000, 3000)) << QSize(4000, 3000)
         << QList<Probe>{{kTopLeft, kColours[0], 16}, {QPoint(3999, 2999), kMissing, 3}};
+    // The largest pictures allowed: 16 Mi pixels, and a progressive file's coefficients within
+    // what the picture leaves of the 64 MiB.
+    QTest::newRow("4096 × 4096 header over 61 × 37 data")
+        << Write("largest.jpg", WithSize(baseline, 4096, 4096)) << QSize(4096, 4096)
+        << QList<Probe>{{kTopLeft, kColours[0], 16}, {QPoint(4095, 4095), kMissing, 3}};
+    QTest::newRow("progressive 3000 × 3000 header over 61 × 37 data")
+        << Write("largest-progressive.jpg", WithSize(progressive, 3000, 3000)) << QSize(3000, 3000)
+        << QList<Probe>{{kTopLeft, kColours[0], 48}, {QPoint(2999, 2999), kMissing, 3}};
 }
 
 void TestJpegLoader::loads()
@@ -321,15 +329,15 @@ void TestJpegLoader::fails_data()
     const QByteArray baseline = Encode(Kind::YCbCr);
     const QByteArray progressive = Encode(Kind::YCbCr, true);
 
-    QTest::newRow("arithmetic sequential") << Write("arith.jpg", Encode(Kind::YCbCr, false, true)) << "arithmetic";
+    QTest::newRow("arithmetic sequential") << Write("arith.jpg", Encode(Kind::YCbCr, false, true)) << "arithmetisch";
     QTest::newRow("arithmetic progressive") << Write("arith-progressive.jpg", Encode(Kind::YCbCr, true, true))
-                                            << "arithmetic";
+                                            << "arithmetisch";
     const struct {
         unsigned char code;
         const char *reason;
-    } refusedFrames[] = {{0xC3, "lossless"},     {0xC5, "hierarchical"}, {0xC6, "hierarchical"},
-                         {0xC7, "lossless"},     {0xCB, "lossless"},     {0xCD, "hierarchical"},
-                         {0xCE, "hierarchical"}, {0xCF, "lossless"}};
+    } refusedFrames[] = {{0xC3, "verlustfrei"},     {0xC5, "hierarchisch"}, {0xC6, "hierarchisch"},
+                         {0xC7, "verlustfrei"},     {0xCB, "verlustfrei"},     {0xCD, "hierarchisch"},
+                         {0xCE, "hierarchisch"}, {0xCF, "verlustfrei"}};
     for (const auto &frame : refusedFrames) {
         const QString name = QStringLiteral("sof%1.jpg").arg(frame.code - 0xC0);
         QTest::addRow("SOF%d", frame.code - 0xC0) << Write(name, WithSof(baseline, frame.code)) << frame.reason;
@@ -337,38 +345,46 @@ void TestJpegLoader::fails_data()
     // A DHP segment (a frame header without a frame) leads every hierarchical file.
     QByteArray dhp = baseline;
     dhp.insert(2, QByteArray::fromHex("ffde000b080025003d011100"));
-    QTest::newRow("DHP marker") << Write("dhp.jpg", dhp) << "hierarchical";
+    QTest::newRow("DHP marker") << Write("dhp.jpg", dhp) << "hierarchisch";
     QByteArray twelveBit = baseline;
     twelveBit[SofAt(twelveBit) + 4] = 12;
-    QTest::newRow("12-bit samples") << Write("12bit.jpg", twelveBit) << "12-bit";
-    QTest::newRow("60000 × 60000 header") << Write("60000.jpg", WithSize(baseline, 60000, 60000)) << "picture too large";
-    QTest::newRow("9000 × 8000 header") << Write("9000.jpg", WithSize(baseline, 9000, 8000)) << "picture too large";
+    QTest::newRow("12-bit samples") << Write("12bit.jpg", twelveBit) << "12-Bit";
+    QTest::newRow("60000 × 60000 header") << Write("60000.jpg", WithSize(baseline, 60000, 60000)) << "Bild zu groß";
+    QTest::newRow("9000 × 8000 header") << Write("9000.jpg", WithSize(baseline, 9000, 8000)) << "Bild zu groß";
+    // Headers that promise far more than a few bytes of data hold: decoding touches all the memory
+    // the picture and libjpeg's buffers need, so these took seconds and hundreds of MiB.
+    QTest::newRow("8192 × 8192 header") << Write("8192.jpg", WithSize(baseline, 8192, 8192)) << "Bild zu groß";
+    QTest::newRow("4097 × 4096 header") << Write("4097.jpg", WithSize(baseline, 4097, 4096)) << "Bild zu groß";
+    QTest::newRow("progressive 4096 × 4096 header")
+        << Write("progressive-4096.jpg", WithSize(progressive, 4096, 4096)) << "zum Dekodieren in 64 MiB";
+    QTest::newRow("progressive CMYK 3400 × 3400 header")
+        << Write("cmyk-progressive-3400.jpg", WithSize(Encode(Kind::CmykAdobe, true), 3400, 3400)) << "zum Dekodieren in 64 MiB";
 
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
-    QTest::newRow("PNG named .jpg") << Write("png.jpg", png) << "not a JPEG";
-    QTest::newRow("one byte") << Write("byte.jpg", "\xFF") << "not a JPEG";
+    QTest::newRow("PNG named .jpg") << Write("png.jpg", png) << "keine JPEG-Datei";
+    QTest::newRow("one byte") << Write("byte.jpg", "\xFF") << "keine JPEG-Datei";
     QTest::newRow("SOI only") << Write("soi.jpg", "\xFF\xD8") << "";
     QTest::newRow("cut inside the frame header") << Write("cut-sof.jpg", baseline.left(SofAt(baseline) + 6)) << "";
     QTest::newRow("cut before the first scan") << Write("cut-sos.jpg", baseline.left(MarkerAt(baseline, 0xDA))) << "";
     QTest::newRow("progressive cut before the first scan")
         << Write("cut-progressive-sos.jpg", progressive.left(MarkerAt(progressive, 0xDA))) << "";
 
-    QTest::newRow("JPEG named .png") << Write("flag.png", baseline) << "unknown picture format";
-    QTest::newRow("JPEG without extension") << Write("flag", baseline) << "unknown picture format";
+    QTest::newRow("JPEG named .png") << Write("flag.png", baseline) << "unbekanntes Bildformat";
+    QTest::newRow("JPEG without extension") << Write("flag", baseline) << "unbekanntes Bildformat";
 
     QFile huge(dir_.filePath("huge.jpg"));
     QVERIFY(huge.open(QIODevice::WriteOnly));
     QVERIFY(huge.write(baseline) == baseline.size() && huge.resize((qint64(64) << 20) + 1)); // sparse
     huge.close();
-    QTest::newRow("file over 64 MiB") << Given("huge.jpg") << "file too large";
+    QTest::newRow("file over 64 MiB") << Given("huge.jpg") << "Datei zu groß";
 
     QVERIFY(QDir(dir_.path()).mkdir("folder.jpg"));
-    QTest::newRow("directory") << Given("folder.jpg") << "directory";
+    QTest::newRow("directory") << Given("folder.jpg") << "Ordner";
     QVERIFY(::mkfifo(QFile::encodeName(dir_.filePath("fifo.jpg")).constData(), 0600) == 0);
-    QTest::newRow("FIFO") << Given("fifo.jpg") << "not a regular file";
+    QTest::newRow("FIFO") << Given("fifo.jpg") << "keine gewöhnliche Datei";
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     QVERIFY(sock >= 0);
     sockaddr_un address {};
@@ -379,11 +395,11 @@ void TestJpegLoader::fails_data()
     const bool bound = ::bind(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     ::close(sock); // the socket file stays
     QVERIFY(bound);
-    QTest::newRow("socket") << Given("socket.jpg") << "not a regular file";
+    QTest::newRow("socket") << Given("socket.jpg") << "keine gewöhnliche Datei";
     QVERIFY(QFile::link("/dev/null", dir_.filePath("device.jpg")));
-    QTest::newRow("device") << Given("device.jpg") << "not a regular file";
-    QTest::newRow("missing") << Given("missing.jpg") << "Cannot open";
-    QTest::newRow("missing, name with space and umlaut") << Given("Flagge Ä.jpg") << "Cannot open";
+    QTest::newRow("device") << Given("device.jpg") << "keine gewöhnliche Datei";
+    QTest::newRow("missing") << Given("missing.jpg") << "kann nicht geöffnet werden: Datei nicht gefunden";
+    QTest::newRow("missing, name with space and umlaut") << Given("Flagge Ä.jpg") << "kann nicht geöffnet werden: Datei nicht gefunden";
 }
 
 void TestJpegLoader::fails()

@@ -1,10 +1,12 @@
 // iconrender: paints the program icon (an SVG) with QtSvg into a square PNG with transparency.
 //
-//   iconrender IN.svg OUT.png SIZE
+//   iconrender IN.svg OUT.png SIZE [stored]
 //
 // Desktop icon themes want a PNG for every common size besides the SVG, for the
 // menus and panels that do not draw SVG themselves. PNG support is built into
 // QtGui, so the output does not hang on the image plugins of the build machine.
+// With "stored" the PNG is written without compression, for a picture the program
+// decodes at every start, where inflating costs more than the few KiB it saves.
 // Every failure names the file and ends with a non-zero status.
 
 #include <QBuffer>
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -56,8 +59,9 @@ void messageFilter(QtMsgType type, const QMessageLogContext &context, const QStr
 
 int main(int argc, char *argv[])
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: iconrender IN.svg OUT.png SIZE\n");
+    const bool stored = argc == 5 && std::strcmp(argv[4], "stored") == 0;
+    if (argc != 4 && !stored) {
+        std::fprintf(stderr, "usage: iconrender IN.svg OUT.png SIZE [stored]\n");
         return 2;
     }
     const char *inPath = argv[1];
@@ -98,6 +102,8 @@ int main(int argc, char *argv[])
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "png");
+        if (stored)
+            writer.setCompression(0);
         if (!writer.write(image))
             return fail(std::string("cannot encode ") + outPath + ": " + writer.errorString().toStdString());
     }

@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <cmath>
+#include <exception>
 
 #include "platform/design.h"
 #include "platform/random.h"
+#include "platform/velapplication.h"
 #include "velflags/velflags.h"
 
 TfVelQuiz *fVelQuiz = nullptr;
@@ -104,11 +106,17 @@ bool Utf8Less(const QString &a, const QString &b)
 
 TArrayS SortedCapitals(const TArrayS &capitals)
 {
+    // Utf8Less's order, on UTF-8 forms made once each rather than twice for every comparison.
     TArrayS sorted = capitals;
+    TArray1<QByteArray, 1, 16> keys;
+    for (int i = 1; i <= 16; ++i)
+        keys[i] = sorted[i].toUtf8();
     for (int i = 1; i <= 15; ++i)
         for (int j = i; j <= 16; ++j)
-            if (Utf8Less(sorted[j], sorted[i]))
+            if (keys[j] < keys[i]) {
                 std::swap(sorted[i], sorted[j]);
+                std::swap(keys[i], keys[j]);
+            }
     return sorted;
 }
 
@@ -426,7 +434,15 @@ void TfVelQuiz::JudgeAnswer()
 
 void TfVelQuiz::btFlagsClick()
 {
-    fVelFlags->ShowModal();
+    // A flag that fails to load is reported here: left to VelApplication::notify, the error would
+    // unwind through Qt's event delivery, which does not clean up after exceptions (it leaks the
+    // event being delivered).
+    try {
+        fVelFlags->ShowModal();
+    } catch (const std::exception &e) {
+        vel::VelApplication::ShowErrorBox(QString::fromUtf8(e.what()));
+        return;
+    }
     if (fVelFlags->flag() > 0)
         edQuizItem->setText(QString::number(fVelFlags->flag()) + QStringLiteral(".jpg"));
     btFlags->setEnabled(false);

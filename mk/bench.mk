@@ -1,0 +1,15 @@
+# Benchmarks (bench/): Velora's paths against their floors, and the start-up check under Xvfb.
+# They report figures and never fail on them; they are not part of `make test`.
+BENCH_BUILD ?= build-bench
+
+.PHONY: bench bench-build
+
+bench-build: deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD) -j$(JOBS)
+
+bench: bench-build
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_picker
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_windows
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_quiz
+	bash bench/startup $(BENCH_BUILD)

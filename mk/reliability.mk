@@ -1,0 +1,39 @@
+# Reliability checks, part of `make test`: the whole test suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded libFuzzer run on the JPEG loader.
+SAN_BUILD  ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME  ?= 60
+# The loader's worst accepted picture decodes in a fraction of a second within 64 MiB, so
+# anything slower or larger than these is a finding.
+FUZZ_LIMITS = -timeout=1 -rss_limit_mb=256 -malloc_limit_mb=256
+# ASan keeps freed memory in quarantine, 256 MiB by default: that alone would pass the RSS limit
+# after a few large pictures, though none of them is still in use.
+FUZZ_ASAN  = ASAN_OPTIONS=quarantine_size_mb=16
+
+.PHONY: test-sanitize test-fuzz fuzz-build fuzz-long
+
+test-sanitize: deps
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELORA_SANITIZE=ON
+	cmake --build $(SAN_BUILD) -j$(JOBS)
+	cd $(SAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVELORA_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_jpegloader fuzz_seeds
+
+# New inputs go to $(FUZZ_BUILD)/corpus, which is kept from run to run; a finding is written to
+# $(FUZZ_BUILD)/findings/ and ends the run with an error.
+test-fuzz: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/findings
+	$(FUZZ_ASAN) $(FUZZ_BUILD)/fuzz/fuzz_jpegloader $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/fuzz/seeds \
+	  -dict=fuzz/jpeg.dict $(FUZZ_LIMITS) -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/findings/
+
+# A longer run that goes on past findings and collects them all: make fuzz-long FUZZ_TIME=1800
+fuzz-long: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/findings
+	$(FUZZ_ASAN) $(FUZZ_BUILD)/fuzz/fuzz_jpegloader $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/fuzz/seeds \
+	  -dict=fuzz/jpeg.dict $(FUZZ_LIMITS) -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/findings/ -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1
+
+TEST_EXTRA += test-sanitize test-fuzz

@@ -1,0 +1,247 @@
+// Faults in the flags folder, met by the running program: the flag quiz's picker is opened with
+// one file of ./flags replaced by something else. Files that cannot be loaded give the error box,
+// which names the file, and the quiz goes on; an empty or cut-off file loads without an error.
+// The folder missing and a PNG named .jpg are in tst_velflags (loadFailure).
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "reliabilityutil.h"
+#include "testutil.h"
+#include "velflags/velflags.h"
+#include "velquiz/velquiz.h"
+
+using reliability::PickerStep;
+using testutil::Click;
+using testutil::MessageBoxWatcher;
+using testutil::TypeText;
+
+namespace {
+
+// The sixteen pictures, read before the test gives up root (the build folder may be closed to
+// others).
+QList<QByteArray> gFlags;
+bool gUnprivileged = false;
+
+// Root reads a file of mode 000 all the same, so a test started as root goes on as "nobody".
+bool DropRoot()
+{
+    if (::geteuid() != 0)
+        return true;
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+        return false;
+    return ::geteuid() != 0;
+}
+
+enum class Fault { Unreadable, Directory, Fifo, LinkLoop, Empty, Truncated, FolderIsAFile };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class TestFlagFaults : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TfVelQuiz> quiz;
+    std::unique_ptr<TfVelFlags> flags;
+    TfVelQuiz *w = nullptr;
+    QString startDir;
+
+    int stateOnScreen() const
+    {
+        for (int i = 1; i <= 16; ++i)
+            if (cStates[i] == w->edLand->text())
+                return i;
+        return 0;
+    }
+
+    // A flags folder in `dir` with every picture but flag `broken`, which gets `fault`.
+    bool makeFolder(const QTemporaryDir &dir, Fault fault, int broken)
+    {
+        const QDir root(dir.path());
+        if (fault == Fault::FolderIsAFile) {
+            QFile f(root.filePath(QStringLiteral("flags")));
+            return f.open(QIODevice::WriteOnly) && f.write(gFlags[0]) == gFlags[0].size();
+        }
+        if (!root.mkdir(QStringLiteral("flags")))
+            return false;
+        for (int i = 1; i <= 16; ++i) {
+            const QString path = root.filePath(QStringLiteral("flags/%1.jpg").arg(i));
+            const QByteArray name = QFile::encodeName(path);
+            QByteArray content = gFlags[i - 1];
+            if (i == broken) {
+                switch (fault) {
+                case Fault::Directory: if (!root.mkdir(QStringLiteral("flags/%1.jpg").arg(i))) return false; continue;
+                case Fault::Fifo: if (::mkfifo(name.constData(), 0644) != 0) return false; continue;
+                // N.jpg -> loop.jpg -> N.jpg
+                case Fault::LinkLoop:
+                    if (!QFile::link(QStringLiteral("loop.jpg"), path)
+                        || !QFile::link(QStringLiteral("%1.jpg").arg(i), root.filePath(QStringLiteral("flags/loop.jpg"))))
+                        return false;
+                    continue;
+                case Fault::Empty: content.clear(); break;
+                case Fault::Truncated: content.truncate(content.size() / 2); break;
+                default: break;
+                }
+            }
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+                return false;
+            f.close();
+            if (i == broken && fault == Fault::Unreadable && ::chmod(name.constData(), 0) != 0)
+                return false;
+        }
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        startDir = QDir::currentPath();
+        QCOMPARE(gFlags.size(), 16);
+        reliability::QuietOffscreenPlatform();
+    }
+    void init()
+    {
+        QDir::setCurrent(startDir);
+        quiz = std::make_unique<TfVelQuiz>();
+        flags = std::make_unique<TfVelFlags>(quiz.get());
+        w = quiz.get();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->mSelFlags->trigger();
+    }
+    void cleanup()
+    {
+        flags.reset();
+        quiz.reset();
+        QDir::setCurrent(startDir);
+    }
+
+    void loadFails_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("broken");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unreadable (mode 000)") << Fault::Unreadable << 3 << "keine Leseberechtigung";
+        QTest::newRow("directory in its place") << Fault::Directory << 9 << "ist ein Ordner";
+        QTest::newRow("FIFO in its place") << Fault::Fifo << 12 << "keine gewöhnliche Datei";
+        QTest::newRow("symbolic-link loop") << Fault::LinkLoop << 6 << "zu viele symbolische Verknüpfungen";
+        QTest::newRow("flags is a file") << Fault::FolderIsAFile << 1 << "kein Ordner";
+    }
+    void loadFails()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(int, broken);
+        QFETCH(QString, reason);
+        if (fault == Fault::Unreadable && !gUnprivileged)
+            QSKIP("running as root, and the switch to the user nobody failed: mode 000 does not stop root");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(makeFolder(dir, fault, broken));
+        if (fault == Fault::Unreadable)
+            QVERIFY(::access(QFile::encodeName(dir.filePath(QStringLiteral("flags/%1.jpg").arg(broken))).constData(), R_OK) != 0);
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QString file = QStringLiteral("./flags/%1.jpg").arg(broken);
+
+        MessageBoxWatcher boxes;
+        Click(w->btQuestion);
+        TypeText(w->edQuizItem, QStringLiteral("7.jpg"));
+        // The fault stays, so every try gives the box again, and none of them hangs.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            PickerStep never([](TfVelFlags *p) { p->close(); });
+            Click(w->btFlags);
+            QTRY_COMPARE(boxes.seen.size(), attempt);
+            QVERIFY(!never.ran());
+            QCOMPARE(boxes.seen.last().title, vel::VelApplication::ErrorBoxTitle());
+            const QString text = boxes.seen.last().text;
+            QVERIFY2(text.contains(file) && text.contains(reason), qPrintable(text));
+            QVERIFY(!flags->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), nullptr);
+            QVERIFY(w->isEnabled());
+            QCOMPARE(w->edQuizItem->text(), QStringLiteral("7.jpg"));
+            QVERIFY(w->btFlags->isEnabled());
+        }
+        // The quiz goes on: the typed answer is judged and the next state is drawn.
+        Click(w->btQuestion);
+        QCOMPARE(w->questions(), 1);
+        QVERIFY(w->edEval->text() == QStringLiteral("Richtig!") || w->edEval->text().startsWith(QStringLiteral("Falsch!")));
+        QCOMPARE(w->edQuestions->text(), QStringLiteral("1"));
+        Click(w->btQuestion);
+        QCOMPARE(w->questions(), 2);
+        QCOMPARE(w->btQuestion->text(), QStringLiteral("Antwort"));
+        QCOMPARE(boxes.seen.size(), 2);
+    }
+
+    // The picture of flag `broken` is empty or cut off: it loads, its cell can be picked.
+    void loadsAnyway_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("broken");
+        QTest::newRow("0-byte file: blank cell") << Fault::Empty << 14;
+        QTest::newRow("cut off halfway") << Fault::Truncated << 2;
+    }
+    void loadsAnyway()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(int, broken);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(makeFolder(dir, fault, broken));
+        QVERIFY(QDir::setCurrent(dir.path()));
+
+        MessageBoxWatcher boxes;
+        Click(w->btQuestion);
+        const int state = stateOnScreen();
+        QVERIFY(state > 0);
+        QSize brokenSize(-1, -1);
+        bool others = true, eachOnce = false;
+        PickerStep step([&](TfVelFlags *p) {
+            eachOnce = reliability::EachFlagOnce(p);
+            for (int k = 1; k <= 16; ++k) {
+                if (p->cellFlag(k) == broken)
+                    brokenSize = p->cell(k)->picture().size();
+                else
+                    others = others && p->cell(k)->picture().size() == QSize(150, 90);
+            }
+            QTest::mouseClick(p->cell(reliability::CellShowing(p, broken)), Qt::LeftButton, {}, QPoint(100, 50));
+            QTest::mouseClick(p->btOK, Qt::LeftButton);
+        });
+        Click(w->btFlags);
+        QVERIFY(step.ran());
+        QVERIFY(eachOnce);
+        QVERIFY(others);
+        QCOMPARE(brokenSize, fault == Fault::Empty ? QSize(0, 0) : QSize(150, 90));
+        QCOMPARE(w->edQuizItem->text(), QStringLiteral("%1.jpg").arg(broken));
+        Click(w->btQuestion);
+        QCOMPARE(w->edEval->text() == QStringLiteral("Richtig!"), state == broken);
+        QCOMPARE(w->questions(), 1);
+        QCOMPARE(boxes.seen.size(), 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i <= 16; ++i) {
+        QFile f(QStringLiteral("flags/%1.jpg").arg(i));
+        if (f.open(QIODevice::ReadOnly))
+            gFlags << f.readAll();
+    }
+    // Before any thread exists, so that the whole process changes its user.
+    gUnprivileged = DropRoot();
+    vel::VelApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestFlagFaults tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_flagfaults.moc"

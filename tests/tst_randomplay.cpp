@@ -1,0 +1,513 @@
+// A long random play through the real widgets: the menu items, the question button, typing and
+// picking answers, the flag picker and the About box, as a user could reach them, with the
+// window's invariants checked after every action. VELORA_SEED chooses the play (the same seed
+// plays the same actions, the quiz's own draws included), VELORA_ACTIONS its length.
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <set>
+
+#include "platform/random.h"
+#include "reliabilityutil.h"
+#include "testutil.h"
+#include "velflags/velflags.h"
+#include "velquiz/velquiz.h"
+
+using reliability::PickerStep;
+using testutil::MessageBoxWatcher;
+
+namespace {
+
+constexpr quint64 kDefaultSeed = 20240611;
+constexpr int kDefaultActions = 20000;
+
+enum class Phase { Ready, Asking, Judged, Finished };
+
+const char *PhaseName(Phase p)
+{
+    switch (p) {
+    case Phase::Ready: return "Ready";
+    case Phase::Asking: return "Asking";
+    case Phase::Judged: return "Judged";
+    case Phase::Finished: return "Finished";
+    }
+    return "?";
+}
+
+// Per cent rounded half to even, in integers.
+int Rate(int correct, int questions)
+{
+    const int num = 100 * correct;
+    int r = num / questions;
+    const int twice = 2 * (num % questions);
+    if (twice > questions || (twice == questions && r % 2 == 1))
+        ++r;
+    return r;
+}
+
+TColor RateColour(int rate) { return rate < 50 ? clRed : rate < 60 ? clYellow : clLime; }
+
+int StateIndex(const QString &name)
+{
+    for (int i = 1; i <= cNumStates; ++i)
+        if (cStates[i] == name)
+            return i;
+    return 0;
+}
+
+quint64 EnvNumber(const char *name, quint64 fallback)
+{
+    bool ok = false;
+    const quint64 v = qEnvironmentVariable(name).toULongLong(&ok);
+    return ok ? v : fallback;
+}
+
+} // namespace
+
+class TestRandomPlay : public QObject {
+    Q_OBJECT
+
+    TfVelQuiz *w = nullptr;
+    TfVelFlags *flags = nullptr;
+    MessageBoxWatcher *boxes = nullptr;
+    std::mt19937_64 rng;
+
+    // What the window should show, kept from the actions alone.
+    struct Model {
+        int kind = 1;
+        Phase phase = Phase::Ready;
+        int questions = 0;
+        int correct = 0;
+        std::set<int> drawn;
+        int lastState = 0;
+        bool flagsEnabled = false;
+        QStringList boxTitles; // every message box expected so far
+    } m;
+
+    QStringList log;
+    QString failure;
+    int showings = 0, picks = 0;
+
+    int random(int n) { return int(rng() % quint64(n)); }
+    bool chance(int percent) { return random(100) < percent; }
+
+    QAction *kindItem(int kind) const
+    {
+        QAction *items[] = {w->mSelCapitalsList, w->mSelCapitalsManual, w->mSelAreas, w->mSelInhabitants,
+                            w->mSelFlags};
+        return items[kind - 1];
+    }
+
+    static QStringList ExpectedItems(int kind)
+    {
+        QStringList items;
+        if (kind == 1) {
+            for (int i = 1; i <= cNumStates; ++i)
+                items << cCapitals[i];
+            std::sort(items.begin(), items.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+        } else if (kind == 3) {
+            for (int i = 1; i <= 11; ++i)
+                items << cAreaGroups[i];
+        } else if (kind == 4) {
+            for (int i = 1; i <= 11; ++i)
+                items << cInhGroups[i];
+        }
+        return items;
+    }
+
+    bool usesList() const { return m.kind == 1 || m.kind == 3 || m.kind == 4; }
+    QWidget *answerField() const { return usesList() ? static_cast<QWidget *>(w->cobQuizItem->lineEdit()) : w->edQuizItem; }
+    QString givenAnswer() const { return usesList() ? w->cobQuizItem->currentText() : w->edQuizItem->text(); }
+
+    QString rightAnswer(int state) const
+    {
+        switch (m.kind) {
+        case 1:
+        case 2: return cCapitals[state];
+        case 3: return w->areaAnswers()[state];
+        case 4: return w->inhAnswers()[state];
+        default: return QString::number(state) + QStringLiteral(".jpg");
+        }
+    }
+
+    QString someText()
+    {
+        const QStringList items = ExpectedItems(m.kind == 2 ? 1 : m.kind);
+        switch (random(5)) {
+        case 0: return m.lastState ? rightAnswer(m.lastState) : QStringLiteral("Mainz");
+        case 1: return items.isEmpty() ? QString() : items[random(int(items.size()))];
+        case 2: return QString::number(1 + random(17)) + QStringLiteral(".jpg");
+        case 3: return cCapitals[1 + random(cNumStates)].toLower();
+        default: {
+            static const QString alphabet = QStringLiteral("aeinrstäöüßMKW 0123.-²j");
+            QString s;
+            for (int n = 1 + random(8); n > 0; --n)
+                s += alphabet[random(int(alphabet.size()))];
+            return s;
+        }
+        }
+    }
+
+    void fail(const QString &what)
+    {
+        if (failure.isEmpty())
+            failure = what;
+    }
+
+    // ---- The actions ----
+
+    // A click on the question button, or Return in the answer field: both go through the button.
+    void questionButton(bool byReturn)
+    {
+        const bool enabled = w->btQuestion->isEnabled();
+        const QString given = givenAnswer();
+        log << QStringLiteral("%1 (given \"%2\")").arg(byReturn ? "Return in the answer field" : "click the question button", given);
+        if (byReturn)
+            testutil::PressReturn(answerField());
+        else
+            testutil::Click(w->btQuestion);
+        if (!enabled)
+            return; // Finished: nothing happens
+        if (m.phase == Phase::Ready || m.phase == Phase::Judged) {
+            const int state = StateIndex(w->edLand->text());
+            if (state == 0)
+                return fail(QStringLiteral("drawn state \"%1\" unknown").arg(w->edLand->text()));
+            if (m.drawn.count(state))
+                return fail(QStringLiteral("%1 drawn twice in one quiz").arg(cStates[state]));
+            m.drawn.insert(state);
+            m.lastState = state;
+            ++m.questions;
+            m.phase = Phase::Asking;
+            m.flagsEnabled = true;
+            log.last() += QStringLiteral(" -> drew %1").arg(cStates[state]);
+        } else if (m.phase == Phase::Asking) {
+            const bool right = given == rightAnswer(m.lastState);
+            if (right)
+                ++m.correct;
+            m.phase = m.questions == cNumStates ? Phase::Finished : Phase::Judged;
+            if (m.phase == Phase::Finished)
+                m.boxTitles << QStringLiteral("Velora");
+            const QString eval = w->edEval->text();
+            if (right ? eval != QStringLiteral("Richtig!") : !eval.startsWith(QStringLiteral("Falsch! Richtige Antwort = ")))
+                fail(QStringLiteral("judged \"%1\" as \"%2\"").arg(given, eval));
+            log.last() += right ? QStringLiteral(" -> right") : QStringLiteral(" -> wrong");
+        }
+    }
+
+    void type()
+    {
+        QWidget *field = answerField();
+        if (chance(30)) {
+            // Typing over the whole field, mostly the right answer: the rates then spread over
+            // the whole range instead of staying near zero.
+            const QString text = m.phase == Phase::Asking && chance(70) ? rightAnswer(m.lastState) : someText();
+            log << QStringLiteral("type \"%1\" over the field").arg(text);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            testutil::TypeText(field, text);
+        } else if (chance(20)) {
+            log << QStringLiteral("erase the answer field");
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Backspace);
+        } else if (chance(15)) {
+            log << QStringLiteral("Backspace in the answer field");
+            QTest::keyClick(field, Qt::Key_Backspace);
+        } else {
+            const QString text = someText();
+            log << QStringLiteral("type \"%1\"").arg(text);
+            testutil::TypeText(field, text);
+        }
+    }
+
+    void pick()
+    {
+        QComboBox *cob = w->cobQuizItem;
+        QString text = cob->itemText(random(cob->count()));
+        if (m.phase == Phase::Asking && chance(50))
+            text = rightAnswer(m.lastState);
+        log << QStringLiteral("pick \"%1\"").arg(text);
+        ++picks;
+        if (!testutil::PickItem(cob, text))
+            fail(QStringLiteral("could not pick \"%1\"").arg(text));
+    }
+
+    void flagButton()
+    {
+        if (!w->btFlags->isEnabled()) {
+            log << QStringLiteral("click the disabled flag button");
+            testutil::Click(w->btFlags);
+            if (QApplication::activeModalWidget() || flags->isVisible())
+                fail(QStringLiteral("the disabled flag button opened something"));
+            return;
+        }
+        const QString before = w->edQuizItem->text();
+        const int flagBefore = flags->flag();
+        int expected = flagBefore;
+        QString steps;
+        const bool ok = chance(75);
+        PickerStep step([&](TfVelFlags *p) {
+            if (!reliability::EachFlagOnce(p))
+                fail(QStringLiteral("a showing without each flag once"));
+            if (p->selectedCell() != 0)
+                fail(QStringLiteral("a showing began with a selection"));
+            int selected = 0;
+            for (int n = random(4); n > 0; --n) {
+                int k = 1 + random(16);
+                if (m.phase == Phase::Asking && chance(40))
+                    k = reliability::CellShowing(p, m.lastState);
+                QTest::mouseClick(p->cell(k), Qt::LeftButton, {}, QPoint(1 + random(198), 1 + random(98)));
+                selected = k;
+                steps += QStringLiteral(" cell %1 (flag %2)").arg(k).arg(p->cellFlag(k));
+            }
+            for (int k = 1; k <= 16; ++k)
+                if (p->cell(k)->stretch() != (k == selected))
+                    fail(QStringLiteral("cell %1 marked wrongly").arg(k));
+            if (ok) {
+                expected = selected ? p->cellFlag(selected) : 0;
+                QTest::mouseClick(p->btOK, Qt::LeftButton);
+            } else {
+                p->close();
+            }
+        });
+        testutil::Click(w->btFlags);
+        ++showings;
+        log << QStringLiteral("flag button:%1, %2").arg(steps.isEmpty() ? QStringLiteral(" no cell") : steps,
+                                                       ok ? QStringLiteral("OK") : QStringLiteral("closed"));
+        if (!step.ran())
+            return fail(QStringLiteral("the picker did not show its flags"));
+        if (flags->isVisible() || QApplication::activeModalWidget())
+            return fail(QStringLiteral("the picker stayed open"));
+        if (flags->flag() != expected)
+            fail(QStringLiteral("picker handed over %1, expected %2").arg(flags->flag()).arg(expected));
+        const QString text = expected > 0 ? QString::number(expected) + QStringLiteral(".jpg") : before;
+        if (w->edQuizItem->text() != text)
+            fail(QStringLiteral("answer field \"%1\" after the picker, expected \"%2\"").arg(w->edQuizItem->text(), text));
+        m.flagsEnabled = false;
+    }
+
+    void newQuiz()
+    {
+        log << QStringLiteral("Neu");
+        w->mQuizNew->trigger();
+        m.phase = Phase::Ready;
+        m.questions = m.correct = 0;
+        m.drawn.clear();
+        m.lastState = 0;
+    }
+
+    void chooseKind()
+    {
+        const int kind = 1 + random(5);
+        log << QStringLiteral("choose kind %1").arg(kind);
+        if (kind == 5 && m.kind != 5)
+            m.flagsEnabled = true;
+        kindItem(kind)->trigger();
+        m.kind = kind;
+    }
+
+    void about()
+    {
+        log << QStringLiteral("About");
+        w->mHelpAbout->trigger();
+        m.boxTitles << QStringLiteral("Über \"Velora\"");
+    }
+
+    void act()
+    {
+        // A finished quiz is mostly followed by a new one, as a user would do.
+        if (m.phase == Phase::Finished && chance(30))
+            return newQuiz();
+        const int r = random(100);
+        if (r < 26)
+            return questionButton(false);
+        if (r < 32)
+            return questionButton(true);
+        if (r < 50)
+            return type();
+        if (r < 62) {
+            if (usesList())
+                return pick();
+            return type();
+        }
+        if (r < 76) {
+            if (m.kind == 5)
+                return flagButton();
+            return questionButton(false);
+        }
+        if (r < 90) {
+            // The kind items are in the "Auswahl" menu: out of reach while it is disabled.
+            if (w->mSelect->isEnabled() && w->mSelect->menuAction()->isEnabled())
+                return chooseKind();
+            return type();
+        }
+        if (r < 92)
+            return about();
+        if (r < 94)
+            return newQuiz();
+        return questionButton(false);
+    }
+
+    // ---- The invariants ----
+
+    QString violation() const
+    {
+        const int q = w->questions(), c = w->correct();
+        if (!(0 <= c && c <= q && q <= cNumStates))
+            return QStringLiteral("counters out of range: %1 correct of %2").arg(c).arg(q);
+        if (q != m.questions || c != m.correct)
+            return QStringLiteral("counters %1/%2, expected %3/%4").arg(c).arg(q).arg(m.correct).arg(m.questions);
+        if (w->quizKind() != m.kind)
+            return QStringLiteral("kind %1, expected %2").arg(w->quizKind()).arg(m.kind);
+
+        // The button and the menu as a row of the phase table.
+        const QString caption = w->btQuestion->text();
+        const bool enabled = w->btQuestion->isEnabled(), select = w->mSelect->isEnabled();
+        if (select != w->mSelect->menuAction()->isEnabled())
+            return QStringLiteral("the menu and its menu item disagree");
+        Phase seen;
+        if (caption == QStringLiteral("Frage") && enabled && select)
+            seen = Phase::Ready;
+        else if (caption == QStringLiteral("Antwort") && enabled && !select)
+            seen = Phase::Asking;
+        else if (caption == QStringLiteral("Frage") && enabled && !select)
+            seen = Phase::Judged;
+        else if (caption == QStringLiteral("Frage") && !enabled && !select)
+            seen = Phase::Finished;
+        else
+            return QStringLiteral("button \"%1\" %2, Auswahl %3: no phase").arg(caption, enabled ? "enabled" : "disabled",
+                                                                             select ? "enabled" : "disabled");
+        if (seen != m.phase)
+            return QStringLiteral("phase %1, expected %2").arg(PhaseName(seen), PhaseName(m.phase));
+        const bool countFits = (seen == Phase::Ready && q == 0) || (seen == Phase::Asking && q >= 1)
+                            || (seen == Phase::Judged && q >= 1 && q < cNumStates)
+                            || (seen == Phase::Finished && q == cNumStates);
+        if (!countFits)
+            return QStringLiteral("phase %1 with %2 questions").arg(PhaseName(seen)).arg(q);
+
+        int checked = 0;
+        for (int k = 1; k <= 5; ++k)
+            if (kindItem(k)->isChecked())
+                checked += k == m.kind ? 1 : 100;
+        if (checked != 1)
+            return QStringLiteral("check marks do not mark kind %1 alone").arg(m.kind);
+
+        // The counters show the last judgement; none after Neu.
+        const int judged = seen == Phase::Asking ? q - 1 : q;
+        if (judged == 0) {
+            if (!w->edQuestions->text().isEmpty() || !w->edCorrect->text().isEmpty() || !w->edSuccess->text().isEmpty())
+                return QStringLiteral("counter fields not empty before a judgement");
+            if (w->successColor() != clDefault)
+                return QStringLiteral("success field coloured before a judgement");
+        } else {
+            const int rate = Rate(c, judged);
+            if (w->edQuestions->text() != QString::number(judged) || w->edCorrect->text() != QString::number(c))
+                return QStringLiteral("fields show %1/%2, expected %3/%4")
+                    .arg(w->edCorrect->text(), w->edQuestions->text()).arg(c).arg(judged);
+            if (w->edSuccess->text() != QString::number(rate) + QLatin1Char('%'))
+                return QStringLiteral("success \"%1\", expected %2%").arg(w->edSuccess->text()).arg(rate);
+            if (w->successColor() != RateColour(rate))
+                return QStringLiteral("success colour %1 for %2%").arg(w->successColor(), 0, 16).arg(rate);
+        }
+        if (seen == Phase::Ready && (!w->edLand->text().isEmpty() || !w->edEval->text().isEmpty()))
+            return QStringLiteral("state or judgement shown after Neu");
+
+        if (seen != Phase::Ready) {
+            if (int(m.drawn.size()) != q)
+                return QStringLiteral("%1 states drawn for %2 questions").arg(m.drawn.size()).arg(q);
+            for (int s : m.drawn)
+                if (!w->asked(s))
+                    return QStringLiteral("%1 drawn but not marked asked").arg(cStates[s]);
+            if (w->edLand->text() != cStates[m.lastState])
+                return QStringLiteral("state field \"%1\", expected %2").arg(w->edLand->text(), cStates[m.lastState]);
+        }
+
+        // The controls of the kind, and its pick list unchanged.
+        if (w->cobQuizItem->isVisible() != usesList() || w->edQuizItem->isVisible() == usesList()
+            || w->btFlags->isVisible() != (m.kind == 5))
+            return QStringLiteral("answer controls do not fit kind %1").arg(m.kind);
+        if (usesList()) {
+            QStringList items;
+            for (int i = 0; i < w->cobQuizItem->count(); ++i)
+                items << w->cobQuizItem->itemText(i);
+            if (items != ExpectedItems(m.kind))
+                return QStringLiteral("pick list changed: %1").arg(items.join(QStringLiteral(" | ")));
+        }
+        if (m.kind == 5 && w->btFlags->isEnabled() != m.flagsEnabled)
+            return QStringLiteral("flag button %1").arg(m.flagsEnabled ? "disabled" : "enabled");
+
+        QStringList titles;
+        for (const auto &box : boxes->seen)
+            titles << box.title;
+        if (titles != m.boxTitles)
+            return QStringLiteral("message boxes [%1], expected [%2]").arg(titles.join(", "), m.boxTitles.join(", "));
+        if (QApplication::activeModalWidget())
+            return QStringLiteral("a modal window is left open");
+        return {};
+    }
+
+    void report(quint64 seed, int count)
+    {
+        const QString path = QDir::current().absoluteFilePath(QStringLiteral("tst_randomplay-%1.log").arg(seed));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Text))
+            file.write(log.join(QLatin1Char('\n')).toUtf8() + '\n');
+        qInfo("Seed %llu failed after action %d of %d: replay with VELORA_SEED=%llu VELORA_ACTIONS=%d",
+              seed, int(log.size()), count, seed, int(log.size()));
+        qInfo("All actions are in %s; the last ones:", qPrintable(path));
+        for (qsizetype i = std::max<qsizetype>(0, log.size() - 60); i < log.size(); ++i)
+            qInfo("  #%lld %s", static_cast<long long>(i + 1), qPrintable(log[i]));
+    }
+
+private slots:
+    void initTestCase() { reliability::QuietOffscreenPlatform(); }
+    void play()
+    {
+        const quint64 seed = EnvNumber("VELORA_SEED", kDefaultSeed);
+        const int count = int(EnvNumber("VELORA_ACTIONS", kDefaultActions));
+        qInfo("Seed %llu, %d actions", seed, count);
+
+        auto quiz = std::make_unique<TfVelQuiz>();
+        auto picker = std::make_unique<TfVelFlags>(quiz.get());
+        w = quiz.get();
+        flags = picker.get();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // The quiz's draws and the picker's arrangements follow the seed as well.
+        vel::Random().seed(std::uint32_t(seed));
+        rng.seed(seed);
+        m = Model{};
+        m.flagsEnabled = w->btFlags->isEnabled();
+        MessageBoxWatcher watcher;
+        boxes = &watcher;
+
+        QString broken = violation();
+        if (!broken.isEmpty()) {
+            report(seed, count);
+            QFAIL(qPrintable(QStringLiteral("at the start: ") + broken));
+        }
+        int finished = 0;
+        std::set<int> kindsPlayed;
+        for (int i = 0; i < count; ++i) {
+            const Phase before = m.phase;
+            act();
+            QCoreApplication::processEvents();
+            if (m.phase == Phase::Finished && before != Phase::Finished) {
+                ++finished;
+                kindsPlayed.insert(m.kind);
+            }
+            broken = failure.isEmpty() ? violation() : failure;
+            if (!broken.isEmpty()) {
+                report(seed, count);
+                QFAIL(qPrintable(QStringLiteral("after action %1 (%2): %3").arg(i + 1).arg(log.last(), broken)));
+            }
+        }
+        qInfo("%d quizzes finished, of %d kinds; %d showings of the picker, %d picks from a list, %lld message boxes",
+              finished, int(kindsPlayed.size()), showings, picks, static_cast<long long>(watcher.seen.size()));
+        boxes = nullptr;
+    }
+};
+
+VEL_TEST_MAIN(TestRandomPlay)
+#include "tst_randomplay.moc"
