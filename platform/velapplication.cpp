@@ -15,8 +15,8 @@ VelApplication::VelApplication(int &argc, char **argv) : QApplication(argc, argv
 {
     // The resources sit in a static library, so they must be registered by hand.
     InitVeloraResources();
-    // The program icon MAINICON in the sizes the window system is handed, rendered from resources/velora.svg at
-    // build time: nothing to render at start, and no SVG engine to load.
+    // The program icon MAINICON in the sizes the window system is handed, rendered from
+    // resources/velora.svg at build time: nothing to render at start, no SVG engine to load.
     QIcon icon;
     for (int size : {16, 32, 64, 128})
         icon.addFile(QStringLiteral(":/MAINICON/velora-%1.png").arg(size), QSize(size, size));

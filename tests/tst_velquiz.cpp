@@ -225,6 +225,12 @@ private slots:
         QVERIFY(w->mSelCapitalsList->isChecked());
         QCOMPARE(w->btQuestion->text(), QStringLiteral("Frage"));
         QVERIFY(!flags->isVisible());
+        // The program icon is the windows' icon, in the small and the large sizes.
+        const QIcon icon = w->windowIcon();
+        QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+        QVERIFY(icon.availableSizes().contains(QSize(128, 128)));
+        QVERIFY(!icon.pixmap(32, 32).toImage().isNull());
+        QCOMPARE(flags->windowIcon().cacheKey(), icon.cacheKey());
         for (QLineEdit *e : {w->edLand, w->edEval, w->edQuestions, w->edCorrect, w->edSuccess})
             QCOMPARE(e->text(), QString());
     }
