@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/velapplication.h"
+#include "velquiz/velquiz.h"
 
 namespace testutil {
 
@@ -78,6 +79,23 @@ inline bool PickItem(QComboBox *cob, const QString &text)
 }
 
 inline void Click(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+// The state index of a state's name, 0 for none.
+inline int StateIndex(const QString &name)
+{
+    for (int i = 1; i <= cNumStates; ++i)
+        if (cStates[i] == name)
+            return i;
+    return 0;
+}
+
+// The "Auswahl" item of a quiz kind.
+inline QAction *KindItem(const TfVelQuiz *w, int kind)
+{
+    QAction *items[] = {w->mSelCapitalsList, w->mSelCapitalsManual, w->mSelAreas, w->mSelInhabitants,
+                        w->mSelFlags};
+    return items[kind - 1];
+}
 
 } // namespace testutil
 

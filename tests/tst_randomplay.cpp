@@ -50,13 +50,7 @@ int Rate(int correct, int questions)
 
 TColor RateColour(int rate) { return rate < 50 ? clRed : rate < 60 ? clYellow : clLime; }
 
-int StateIndex(const QString &name)
-{
-    for (int i = 1; i <= cNumStates; ++i)
-        if (cStates[i] == name)
-            return i;
-    return 0;
-}
+using testutil::StateIndex;
 
 quint64 EnvNumber(const char *name, quint64 fallback)
 {
@@ -94,12 +88,7 @@ class TestRandomPlay : public QObject {
     int random(int n) { return int(rng() % quint64(n)); }
     bool chance(int percent) { return random(100) < percent; }
 
-    QAction *kindItem(int kind) const
-    {
-        QAction *items[] = {w->mSelCapitalsList, w->mSelCapitalsManual, w->mSelAreas, w->mSelInhabitants,
-                            w->mSelFlags};
-        return items[kind - 1];
-    }
+    QAction *kindItem(int kind) const { return testutil::KindItem(w, kind); }
 
     static QStringList ExpectedItems(int kind)
     {

@@ -16,13 +16,7 @@ using testutil::MessageBoxWatcher;
 
 namespace {
 
-int StateIndex(const QString &name)
-{
-    for (int i = 1; i <= 16; ++i)
-        if (cStates[i] == name)
-            return i;
-    return 0;
-}
+using testutil::StateIndex;
 
 } // namespace
 
@@ -33,12 +27,7 @@ class TestShowings : public QObject {
     std::unique_ptr<TfVelFlags> flags;
     TfVelQuiz *w = nullptr;
 
-    QAction *kindItem(int kind) const
-    {
-        QAction *items[] = {w->mSelCapitalsList, w->mSelCapitalsManual, w->mSelAreas, w->mSelInhabitants,
-                            w->mSelFlags};
-        return items[kind - 1];
-    }
+    QAction *kindItem(int kind) const { return testutil::KindItem(w, kind); }
 
     // Answers the question on screen through the kind's own control, right or wrong.
     bool answer(bool right)

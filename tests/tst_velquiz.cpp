@@ -19,13 +19,7 @@ using testutil::TypeText;
 
 namespace {
 
-int StateIndex(const QString &name)
-{
-    for (int i = 1; i <= 16; ++i)
-        if (cStates[i] == name)
-            return i;
-    return 0;
-}
+using testutil::StateIndex;
 
 QStringList Items(const QComboBox *cob)
 {
@@ -53,12 +47,7 @@ class TestVelQuiz : public QObject {
     std::unique_ptr<TfVelFlags> flags;
     TfVelQuiz *w = nullptr;
 
-    QAction *kindItem(int kind) const
-    {
-        QAction *items[] = {w->mSelCapitalsList, w->mSelCapitalsManual, w->mSelAreas, w->mSelInhabitants,
-                            w->mSelFlags};
-        return items[kind - 1];
-    }
+    QAction *kindItem(int kind) const { return testutil::KindItem(w, kind); }
     void chooseKind(int kind) { kindItem(kind)->trigger(); }
 
     QString rightAnswer() const
