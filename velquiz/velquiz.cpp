@@ -106,17 +106,11 @@ bool Utf8Less(const QString &a, const QString &b)
 
 TArrayS SortedCapitals(const TArrayS &capitals)
 {
-    // Utf8Less's order, on UTF-8 forms made once each rather than twice for every comparison.
     TArrayS sorted = capitals;
-    TArray1<QByteArray, 1, 16> keys;
-    for (int i = 1; i <= 16; ++i)
-        keys[i] = sorted[i].toUtf8();
     for (int i = 1; i <= 15; ++i)
         for (int j = i; j <= 16; ++j)
-            if (keys[j] < keys[i]) {
+            if (Utf8Less(sorted[j], sorted[i]))
                 std::swap(sorted[i], sorted[j]);
-                std::swap(keys[i], keys[j]);
-            }
     return sorted;
 }
 
@@ -359,8 +353,7 @@ void ResetQuiz(int &questions, int &correct)
     w->edCorrect->clear();
     w->edSuccess->clear();
     SetWidgetColor(w->edSuccess, QPalette::Base, clDefault);
-    w->mSelect->setEnabled(true);
-    w->mSelect->menuAction()->setEnabled(true);
+    w->mSelect->setEnabled(true); // the menu keeps its menu-bar entry in step
     w->btQuestion->setText(QStringLiteral("Frage"));
     w->btQuestion->setEnabled(true);
 }
@@ -383,7 +376,6 @@ void TfVelQuiz::DrawQuestion()
     if (iQuestions == 1) {
         aAsked = {};
         mSelect->setEnabled(false);
-        mSelect->menuAction()->setEnabled(false);
     }
     do {
         iLand = vel::Random16();
