@@ -40,30 +40,24 @@ enum : qulonglong { DecorAll = 1, DecorTitle = 8, DecorMenu = 16, DecorMinimize 
 
 } // namespace
 
-class TestXWindow : public QObject {
+class TestXWindow : public QObject, protected testutil::WindowsFixture {
     Q_OBJECT
 
-    std::unique_ptr<TfVelQuiz> quiz;
-    std::unique_ptr<TfVelFlags> flags;
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs an X server (xvfb-run)");
-        quiz = std::make_unique<TfVelQuiz>();
-        flags = std::make_unique<TfVelFlags>(quiz.get());
-        quiz->show();
-        QVERIFY(QTest::qWaitForWindowExposed(quiz.get()));
+        openWindows();
     }
     void cleanupTestCase()
     {
-        flags.reset();
-        quiz.reset();
+        closeWindows();
     }
 
     void mainWindowHasNoMaximizeButton()
     {
-        const auto hints = MotifHints(quiz->winId());
+        const auto hints = MotifHints(w->winId());
         QCOMPARE(hints.size(), 5);
         const qulonglong functions = hints[1], decorations = hints[2];
         QVERIFY(!(functions & FuncAll) && !(decorations & DecorAll));
@@ -78,8 +72,8 @@ private slots:
 
     void pickerIsFixedModalAndWithoutButtons()
     {
-        quiz->mSelFlags->trigger();
-        quiz->btQuestion->click();
+        w->mSelFlags->trigger();
+        w->btQuestion->click();
         QString state, transient, normal;
         QList<qulonglong> hints;
         QImage painted;
@@ -89,7 +83,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             // A timeout here shows up in the checks below (no hints, no cell found).
             (void)QTest::qWaitFor([&] { return flags->isVisible() && flags->cellFlag(1) != 0 && flags->cellFlag(16) != 0; });
-            (void)QTest::qWaitForWindowExposed(flags.get());
+            (void)QTest::qWaitForWindowExposed(flags);
             QTest::qWait(200); // let the hints reach the server
             const WId id = flags->winId();
             hints = MotifHints(id);
@@ -98,10 +92,10 @@ private slots:
             normal = Xprop(id, "WM_NORMAL_HINTS");
             // A click on the main window's button while the picker is shown must not get through.
             // (through the window, as the window system delivers it, so that modality applies)
-            const QPoint onButton = quiz->btQuestion->mapTo(quiz.get(), quiz->btQuestion->rect().center());
-            QTest::mouseClick(quiz->windowHandle(), Qt::LeftButton, {}, onButton);
+            const QPoint onButton = w->btQuestion->mapTo(w, w->btQuestion->rect().center());
+            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, onButton);
             QTest::qWait(50);
-            mainEnabledWhileShown = quiz->btQuestion->text() != QLatin1String("Antwort");
+            mainEnabledWhileShown = w->btQuestion->text() != QLatin1String("Antwort");
             for (int k = 1; k <= 16; ++k)
                 if (flags->cellFlag(k) == 1)
                     cellOfFlag1 = k;
@@ -113,7 +107,7 @@ private slots:
             }
             flags->btOK->click();
         });
-        quiz->btFlags->click();
+        w->btFlags->click();
 
         QCOMPARE(hints.size(), 5);
         // Qt leaves the resize function in the Motif hints; the fixed size is told by
@@ -124,12 +118,12 @@ private slots:
                  qPrintable(QString::number(hints[2])));
         QVERIFY(cellOfFlag1 > 0);
         QVERIFY2(state.contains(QLatin1String("_NET_WM_STATE_MODAL")), qPrintable(state));
-        QVERIFY2(transient.contains(QStringLiteral("0x%1").arg(quiz->winId(), 0, 16)), qPrintable(transient));
+        QVERIFY2(transient.contains(QStringLiteral("0x%1").arg(w->winId(), 0, 16)), qPrintable(transient));
         QVERIFY2(normal.contains(QLatin1String("minimum size: 848 by 587"))
                      && normal.contains(QLatin1String("maximum size: 848 by 587")),
                  qPrintable(normal));
         QVERIFY(!mainEnabledWhileShown);
-        QCOMPARE(quiz->edQuizItem->text(), QStringLiteral("1.jpg"));
+        QCOMPARE(w->edQuizItem->text(), QStringLiteral("1.jpg"));
 
         // Flag 1 is black over gold; selected, it is stretched to 166 x 100 and framed.
         QCOMPARE(painted.size(), QSize(200, 100));
