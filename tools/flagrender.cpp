@@ -7,14 +7,13 @@
 // Every failure names the file and ends with a non-zero status, so the build
 // stops at the picture that went wrong.
 
+#include "svgrender.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QSaveFile>
-#include <QSvgRenderer>
 #include <QtGlobal>
 
 #include <cerrno>
@@ -28,21 +27,7 @@
 
 namespace {
 
-int fail(const std::string &message)
-{
-    std::fprintf(stderr, "flagrender: %s\n", message.c_str());
-    return 1;
-}
-
-bool parseSize(const char *text, int &out)
-{
-    char *end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 16384)
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
+int fail(const std::string &message) { return svgrender::Fail("flagrender", message); }
 
 struct JpegError {
     jpeg_error_mgr mgr;
@@ -146,19 +131,6 @@ bool writeFile(const char *path, const QByteArray &data, std::string &error)
     return true;
 }
 
-QtMessageHandler defaultHandler = nullptr;
-
-// The offscreen platform asks for a runtime directory that build machines
-// often do not set; that notice would repeat once per picture in every build.
-// Everything else, notably QtSvg's parser warnings, goes through unchanged.
-void messageFilter(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-        return;
-    if (defaultHandler)
-        defaultHandler(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -170,35 +142,18 @@ int main(int argc, char *argv[])
 
     int width = 150;
     int height = 90;
-    if (argc == 5 && (!parseSize(argv[3], width) || !parseSize(argv[4], height)))
+    if (argc == 5 && (!svgrender::ParseSize(argv[3], 16384, width) || !svgrender::ParseSize(argv[4], 16384, height)))
         return fail(std::string("invalid size ") + argv[3] + " x " + argv[4]);
 
-    // Runs during the build, usually without a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    defaultHandler = qInstallMessageHandler(messageFilter);
+    svgrender::PrepareHeadless();
     QGuiApplication app(argc, argv);
 
     const char *inPath = argv[1];
     const char *outPath = argv[2];
-
-    QFile in(QString::fromLocal8Bit(inPath));
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(std::string("cannot read ") + inPath + ": " + in.errorString().toStdString());
-    const QByteArray svg = in.readAll();
-    in.close();
-
-    QSvgRenderer renderer;
-    if (svg.isEmpty() || !renderer.load(svg) || !renderer.isValid())
-        return fail(std::string("not a valid SVG: ") + inPath);
-
     QImage image(width, height, QImage::Format_RGB888);
     image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        renderer.render(&painter, QRectF(0, 0, width, height));
-    }
+    if (const std::string error = svgrender::Render(inPath, image); !error.empty())
+        return fail(error);
 
     QByteArray jpeg;
     std::string error;

@@ -9,16 +9,14 @@
 // decodes at every start, where inflating costs more than the few KiB it saves.
 // Every failure names the file and ends with a non-zero status.
 
+#include "svgrender.h"
+
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
-#include <QPainter>
 #include <QSaveFile>
-#include <QSvgRenderer>
-#include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,33 +25,7 @@
 
 namespace {
 
-int fail(const std::string &message)
-{
-    std::fprintf(stderr, "iconrender: %s\n", message.c_str());
-    return 1;
-}
-
-bool parseSize(const char *text, int &out)
-{
-    char *end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 1 || value > 4096)
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
-
-QtMessageHandler defaultHandler = nullptr;
-
-// The offscreen platform asks for a runtime directory that build machines
-// often do not set; that notice would repeat for every size in every build.
-void messageFilter(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-        return;
-    if (defaultHandler)
-        defaultHandler(type, context, message);
-}
+int fail(const std::string &message) { return svgrender::Fail("iconrender", message); }
 
 } // namespace
 
@@ -67,33 +39,17 @@ int main(int argc, char *argv[])
     const char *inPath = argv[1];
     const char *outPath = argv[2];
     int size = 0;
-    if (!parseSize(argv[3], size))
+    if (!svgrender::ParseSize(argv[3], 4096, size))
         return fail(std::string("invalid size ") + argv[3]);
 
-    // Runs during the build, usually without a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    defaultHandler = qInstallMessageHandler(messageFilter);
+    svgrender::PrepareHeadless();
     QGuiApplication app(argc, argv);
-
-    QFile in(QString::fromLocal8Bit(inPath));
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(std::string("cannot read ") + inPath + ": " + in.errorString().toStdString());
-    const QByteArray svg = in.readAll();
-    in.close();
-
-    QSvgRenderer renderer;
-    if (svg.isEmpty() || !renderer.load(svg) || !renderer.isValid())
-        return fail(std::string("not a valid SVG: ") + inPath);
 
     // Transparent outside the drawing: the icon's rounded corners must show the panel behind them.
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        renderer.render(&painter, QRectF(0, 0, size, size));
-    }
+    if (const std::string error = svgrender::Render(inPath, image); !error.empty())
+        return fail(error);
     // Straight alpha is what PNG stores; converting here keeps the writer from guessing.
     image = image.convertToFormat(QImage::Format_ARGB32);
 
