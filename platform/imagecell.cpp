@@ -1,5 +1,8 @@
 #include "platform/imagecell.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -26,7 +29,58 @@ QRect CellDrawRect(QSize picture, QSize cell, bool stretch)
     return QRect(0, 0, pw, ph);
 }
 
-ImageCell::ImageCell(QWidget *parent) : QWidget(parent) {}
+namespace {
+
+// What assistive technology sees of a cell: a selectable item, selected while it carries the
+// selection mark, whose press action selects it as a click does.
+class ImageCellAccessible : public QAccessibleWidget {
+public:
+    explicit ImageCellAccessible(ImageCell *cell) : QAccessibleWidget(cell, QAccessible::ListItem) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = cell()->stretch();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction()) {
+            if (cell()->isEnabled())
+                emit cell()->clicked();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    ImageCell *cell() const { return static_cast<ImageCell *>(widget()); }
+};
+
+QAccessibleInterface *CellAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("vel::ImageCell") && object && object->isWidgetType())
+        return new ImageCellAccessible(static_cast<ImageCell *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+ImageCell::ImageCell(QWidget *parent) : QWidget(parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(CellAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    // Reached with Tab and the picker's arrow keys, so that a flag can be picked without a mouse.
+    setFocusPolicy(Qt::StrongFocus);
+}
 
 void ImageCell::loadFromFile(const QString &path)
 {
@@ -47,6 +101,13 @@ void ImageCell::setStretch(bool on)
         return;
     stretch_ = on;
     update();
+    // The stretch is the selection mark: screen readers learn of it as the selected state.
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ImageCell::paintEvent(QPaintEvent *)
@@ -67,6 +128,40 @@ void ImageCell::paintEvent(QPaintEvent *)
         painter.setPen(pen);
         painter.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
     }
+    // The keyboard focus: a dashed black-and-white line inside the selection frame, so that both
+    // marks show at once and the focus stands out on light and dark pictures alike.
+    if (hasFocus()) {
+        const QRectF focus = QRectF(rect()).adjusted(6.5, 6.5, -6.5, -6.5);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawRect(focus);
+        QPen dashes(Qt::black, 2, Qt::CustomDashLine);
+        dashes.setDashPattern({2, 2});
+        painter.setPen(dashes);
+        painter.drawRect(focus);
+    }
+}
+
+void ImageCell::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        emit clicked();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ImageCell::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ImageCell::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ImageCell::mousePressEvent(QMouseEvent *event)

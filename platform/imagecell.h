@@ -1,7 +1,8 @@
 #pragma once
 // A picture cell: draws its picture from the top-left corner, scaled down to fit when it is larger
 // than the cell, and scaled up to touch the cell's width or height while the stretch mode is on.
-// A click anywhere inside the cell is reported.
+// A click anywhere inside the cell is reported, and so is Space while the cell has the keyboard
+// focus; screen readers see a selectable item whose press action is that click.
 #include <QImage>
 #include <QRect>
 #include <QWidget>
@@ -34,6 +35,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 

@@ -46,7 +46,8 @@ void VelApplication::ShowErrorBox(const QString &message)
                     QApplication::activeWindow());
     box.setObjectName(QStringLiteral("errorBox"));
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-    box.button(QMessageBox::Abort)->setText(QStringLiteral("Abbrechen"));
+    // Says what it does: "Abbrechen" would read as "close this box".
+    box.button(QMessageBox::Abort)->setText(QStringLiteral("Programm beenden"));
     box.setDefaultButton(QMessageBox::Ok);
     if (box.exec() == QMessageBox::Abort)
         std::_Exit(EXIT_FAILURE); // ends the process at once, as the box promises

@@ -30,6 +30,7 @@ public:
         timer_.start();
     }
     QList<Seen> seen;
+    bool byKeys = false;
     void setButton(QMessageBox::StandardButton button) { button_ = button; }
 
 private:
@@ -43,6 +44,11 @@ private:
         QAbstractButton *b = box->button(button_);
         if (!b)
             b = box->buttons().value(0);
+        if (byKeys) {
+            // As a keyboard user closes it: Return on the default button.
+            QTest::keyClick(box, Qt::Key_Return);
+            return;
+        }
         b->click();
     }
     QTimer timer_;

@@ -254,7 +254,8 @@ class TestRandomPlay : public QObject {
             return fail(QStringLiteral("the picker stayed open"));
         if (flags->flag() != expected)
             fail(QStringLiteral("picker handed over %1, expected %2").arg(flags->flag()).arg(expected));
-        const QString text = expected > 0 ? FlagToken(expected) : before;
+        // Only an OK in this showing writes the answer; closing leaves the field as it was.
+        const QString text = ok && expected > 0 ? FlagToken(expected) : before;
         if (w->edQuizItem->text() != text)
             fail(QStringLiteral("answer field \"%1\" after the picker, expected \"%2\"").arg(w->edQuizItem->text(), text));
         m.flagsEnabled = false;

@@ -308,7 +308,7 @@ private slots:
         QVERIFY(w->btFlags->isEnabled());
     }
 
-    void closingWithoutOkKeepsTheLastFlag()
+    void closingWithoutOkWritesNothing()
     {
         int first = 0;
         Click(w->btQuestion);
@@ -326,9 +326,18 @@ private slots:
             QVERIFY(p->close()); // the system's close shortcut: OK does not run
         });
         Click(w->btFlags);
+        // The picker keeps the last confirmed flag, but no answer is written that was not chosen
+        // in this showing; the button is used up all the same.
         QCOMPARE(flags->flag(), first);
-        QCOMPARE(w->edQuizItem->text(), QString::number(first) + QStringLiteral(".jpg"));
+        QCOMPARE(w->edQuizItem->text(), QString());
         QVERIFY(!w->btFlags->isEnabled());
+        // A typed answer stays as typed.
+        Click(w->btQuestion);
+        Click(w->btQuestion);
+        TypeText(w->edQuizItem, QStringLiteral("12.jpg"));
+        WhenPickerShown([&](TfVelFlags *p) { QVERIFY(p->close()); });
+        Click(w->btFlags);
+        QCOMPARE(w->edQuizItem->text(), QStringLiteral("12.jpg"));
     }
 
     void escapeAndEnterDoNotClose()

@@ -383,7 +383,7 @@ private slots:
 
         const QList<QPair<QWidget *, QString>> named = {
             {w->edLand, "Bundesland"}, {w->cobQuizItem, "Hauptstadt"}, {w->edQuizItem, "Hauptstadt"},
-            {w->edQuestions, "Fragen"}, {w->edCorrect, "Richtig"}, {w->edSuccess, "Falsch"},
+            {w->edQuestions, "Fragen"}, {w->edCorrect, "Richtig"}, {w->edSuccess, "Erfolgsquote"},
             {w->edEval, "Bewertung"}};
         for (const auto &[c, name] : named) {
             QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(c);
@@ -802,6 +802,147 @@ private slots:
         // The quiz goes on.
         playOne(true);
         QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
+    }
+
+    // Sends one key to whatever has the keyboard focus now, or to the open menu.
+    static void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
+    {
+        // After a modal window closes, the focus comes back when the main window is active again.
+        QTRY_VERIFY2(QApplication::activePopupWidget() || QApplication::focusWidget(), "nothing has the keyboard focus");
+        QWidget *to = QApplication::activePopupWidget();
+        if (!to)
+            to = QApplication::focusWidget();
+        QTest::keyClick(to, k, mods);
+    }
+
+    // Chooses a quiz kind as a keyboard user does: Alt to the menu bar, Right to "Auswahl", Down
+    // into it and down to the kind's item, Return.
+    void chooseKindByKeys(int kind)
+    {
+        key(Qt::Key_Alt);
+        key(Qt::Key_Right);
+        key(Qt::Key_Down);
+        QTRY_VERIFY(QApplication::activePopupWidget() == w->mSelect);
+        for (int i = 1; i < kind; ++i)
+            key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
+    // The offscreen platform has no window manager to activate a window that is shown or uncovered.
+    static void activateAsAWindowManagerWould(QWidget *window)
+    {
+        if (QApplication::activeWindow() != window)
+            window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+    // Presses Tab until `target` has the focus; a Tab chain that never gets there fails.
+    static void tabTo(QWidget *target)
+    {
+        for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i)
+            key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), target);
+    }
+
+    void wholeQuizByKeys_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int k = 1; k <= 5; ++k)
+            QTest::addRow("kind %d", k) << k;
+    }
+    void wholeQuizByKeys()
+    {
+        // Every kind played with key events alone: no mouse event, no focus set by the test.
+        QFETCH(int, kind);
+        MessageBoxWatcher boxes;
+        boxes.byKeys = true;
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->btQuestion->setFocus(); // where a user who clicks nothing starts: the first tab stop
+        chooseKindByKeys(kind);
+        QCOMPARE(w->quizKind(), kind);
+        QVERIFY(testutil::KindItem(w, kind)->isChecked());
+        tabTo(w->btQuestion);
+        key(Qt::Key_Space); // the first question
+        const QStringList list = kind == 1 ? expected::List(expected::kSortedCapitals)
+                               : kind == 3 ? expected::List(expected::kAreaGroups)
+                                           : expected::List(expected::kInhGroups);
+        for (int q = 1; q <= 16; ++q) {
+            QCOMPARE(w->btQuestion->text(), QStringLiteral("Antwort"));
+            // After "Frage" the answer control has the focus, whatever the kind.
+            QWidget *control = (kind == 2 || kind == 5) ? static_cast<QWidget *>(w->edQuizItem) : w->cobQuizItem;
+            QVERIFY(QApplication::focusWidget() == control || QApplication::focusWidget()->parentWidget() == control);
+            const QString right = rightAnswer();
+            if (kind == 2) {
+                TypeText(QApplication::focusWidget(), right);
+                key(Qt::Key_Return);
+            } else if (kind == 5) {
+                const int state = StateIndex(w->edLand->text());
+                bool picked = false;
+                QTimer::singleShot(0, [&] {
+                    QTRY_VERIFY(flags->isVisible() && flags->cellFlag(1) != 0);
+                    activateAsAWindowManagerWould(flags);
+                    QTRY_COMPARE(QApplication::focusWidget(), flags->cell(1)); // the picker opens on its first cell
+                    int cell = 1;
+                    while (flags->cellFlag(cell) != state)
+                        ++cell;
+                    for (int r = 0; r < (cell - 1) / 4; ++r)
+                        key(Qt::Key_Down);
+                    for (int c = 0; c < (cell - 1) % 4; ++c)
+                        key(Qt::Key_Right);
+                    QCOMPARE(QApplication::focusWidget(), flags->cell(cell));
+                    key(Qt::Key_Space);
+                    tabTo(flags->btOK);
+                    key(Qt::Key_Space);
+                    picked = true;
+                });
+                tabTo(w->btFlags);
+                key(Qt::Key_Space);
+                QVERIFY(picked);
+                activateAsAWindowManagerWould(w);
+                QCOMPARE(w->edQuizItem->text(), right);
+                tabTo(w->btQuestion);
+                key(Qt::Key_Space);
+            } else {
+                // The list's own keys: Down from no selection to the right item, Return judges.
+                const int index = int(list.indexOf(right));
+                QVERIFY(index >= 0);
+                for (int i = 0; i <= index; ++i)
+                    key(Qt::Key_Down);
+                QCOMPARE(w->cobQuizItem->currentText(), right);
+                key(Qt::Key_Return);
+            }
+            QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
+            QCOMPARE(w->edQuestions->text(), QString::number(q));
+            if (q < 16) {
+                // Return in the answer control, or Space on the button, draws the next question.
+                key(kind == 5 ? Qt::Key_Space : Qt::Key_Return);
+            }
+        }
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QCOMPARE(w->edSuccess->text(), QStringLiteral("100%"));
+        QVERIFY(!w->btQuestion->isEnabled());
+    }
+
+    void judgementReachesTheScreenReader()
+    {
+        // The judgement and the new rate become the focused control's description, which screen
+        // readers speak when it changes; the next question takes it away again.
+        chooseKind(2);
+        Click(w->btQuestion);
+        QCOMPARE(QApplication::focusWidget(), w->edQuizItem);
+        const QString before = w->edQuizItem->accessibleDescription();
+        TypeText(w->edQuizItem, QStringLiteral("Bonn"));
+        PressReturn(w->edQuizItem);
+        QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(w->edQuizItem);
+        QCOMPARE(ai->text(QAccessible::Description),
+                 QStringLiteral("Falsch! Richtige Antwort = ") + rightAnswer() + QStringLiteral(", Erfolgsquote 0%"));
+        PressReturn(w->edQuizItem);
+        QCOMPARE(ai->text(QAccessible::Description), before);
+        TypeText(w->edQuizItem, rightAnswer());
+        PressReturn(w->edQuizItem);
+        QCOMPARE(ai->text(QAccessible::Description), QStringLiteral("Richtig!, Erfolgsquote 50%"));
     }
 
     void keyboardPlay()

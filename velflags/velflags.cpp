@@ -1,5 +1,7 @@
 #include "velflags/velflags.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -9,6 +11,30 @@
 #include "platform/random.h"
 
 TfVelFlags *fVelFlags = nullptr;
+
+namespace {
+
+// Qt reports a dialog shown modally without the modal state; screen readers need it to know that
+// the rest of the program is out of reach.
+class PickerAccessible : public QAccessibleWidget {
+public:
+    explicit PickerAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Dialog) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.modal = widget()->isModal() && widget()->isVisible();
+        return s;
+    }
+};
+
+QAccessibleInterface *PickerAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("TfVelFlags") && object && object->isWidgetType())
+        return new PickerAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 void SelectFlag(int n, TFlagImages images, std::int32_t &selected)
 {
@@ -27,10 +53,19 @@ TfVelFlags::TfVelFlags(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
 
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(PickerAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+
     connect(btOK, &QPushButton::clicked, this, &TfVelFlags::btOKClick);
     FormCreate();
-    for (int k = 1; k <= cNumStates; ++k)
+    for (int k = 1; k <= cNumStates; ++k) {
+        // A click and Space on the focused cell select alike.
         connect(aImages[k], &vel::ImageCell::clicked, this, [this, k] { SelectFlag(k, aImages, aFlags[0]); });
+        aImages[k]->installEventFilter(this);
+    }
 }
 
 TfVelFlags::~TfVelFlags()
@@ -65,7 +100,8 @@ void TfVelFlags::FormActivate()
 void TfVelFlags::btOKClick()
 {
     iFlag = aFlags[aFlags[0]];
-    close();
+    // Ends the showing as closing does, but reports it as confirmed: only this hands a flag over.
+    accept();
 }
 
 int TfVelFlags::ShowModal()
@@ -84,8 +120,11 @@ void TfVelFlags::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // The flags load once the modal loop runs, so that a failure can end the showing cleanly.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        // Keyboard users start on the first cell.
+        aImages[1]->setFocus(Qt::OtherFocusReason);
         QMetaObject::invokeMethod(this, &TfVelFlags::RunActivation, Qt::QueuedConnection);
+    }
 }
 
 void TfVelFlags::RunActivation()
@@ -112,4 +151,29 @@ void TfVelFlags::keyPressEvent(QKeyEvent *event)
     default:
         QDialog::keyPressEvent(event);
     }
+}
+
+bool TfVelFlags::eventFilter(QObject *watched, QEvent *event)
+{
+    // The arrow keys move the keyboard focus over the 4 x 4 grid of cells, stopping at its edges.
+    if (event->type() == QEvent::KeyPress) {
+        constexpr int kColumns = 4;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        for (int k = 1; k <= cNumStates; ++k) {
+            if (watched != aImages[k])
+                continue;
+            const int row = (k - 1) / kColumns, column = (k - 1) % kColumns;
+            int to = 0;
+            switch (key) {
+            case Qt::Key_Left: to = column > 0 ? k - 1 : k; break;
+            case Qt::Key_Right: to = column < kColumns - 1 ? k + 1 : k; break;
+            case Qt::Key_Up: to = row > 0 ? k - kColumns : k; break;
+            case Qt::Key_Down: to = row < cNumStates / kColumns - 1 ? k + kColumns : k; break;
+            default: return QDialog::eventFilter(watched, event);
+            }
+            aImages[to]->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -89,8 +89,11 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
 
     // Keyboard play: Return in the answer control presses the question button.
     connect(edQuizItem, &QLineEdit::returnPressed, btQuestion, &QPushButton::click);
-    // The combo box hands an unused Return back to its field, which would report it twice.
-    cobQuizItem->lineEdit()->installEventFilter(new ReturnClicks(btQuestion, cobQuizItem));
+    // The combo box hands an unused Return back to its field, which would report it twice; the
+    // keys reach the combo box itself when it has the focus, and its field when that is clicked.
+    auto *returnClicks = new ReturnClicks(btQuestion, cobQuizItem);
+    cobQuizItem->installEventFilter(returnClicks);
+    cobQuizItem->lineEdit()->installEventFilter(returnClicks);
 
     FormCreate();
 }
@@ -249,8 +252,13 @@ void TfVelQuiz::DrawQuestion()
     else
         edQuizItem->clear();
     edEval->clear();
-    if (iQuiz == 2)
+    // The answer control takes the keyboard focus in every kind, not only for typing: without it
+    // the pick list, which is no tab stop, could not be reached from the keyboard at all.
+    if (iQuiz == 2 || iQuiz == 5)
         edQuizItem->setFocus();
+    else
+        cobQuizItem->setFocus();
+    Announce(QString());
     btQuestion->setText(QStringLiteral("Antwort"));
     btFlags->setEnabled(true);
 }
@@ -276,6 +284,7 @@ void TfVelQuiz::JudgeAnswer()
     const int rate = SuccessRate(iCorrect, iQuestions);
     edSuccess->setText(QString::number(rate) + QLatin1Char('%'));
     SetWidgetColor(edSuccess, QPalette::Base, SuccessColor(rate));
+    Announce(edEval->text() + QStringLiteral(", Erfolgsquote ") + edSuccess->text());
     btQuestion->setText(QStringLiteral("Frage"));
     if (iQuestions == cNumStates) {
         QMessageBox::information(this, QStringLiteral("Velora"),
@@ -291,13 +300,36 @@ void TfVelQuiz::btFlagsClick()
     // A flag that fails to load is reported here: left to VelApplication::notify, the error would
     // unwind through Qt's event delivery, which does not clean up after exceptions (it leaks the
     // event being delivered).
+    int shown = QDialog::Rejected;
     try {
-        fVelFlags->ShowModal();
+        shown = fVelFlags->ShowModal();
     } catch (const std::exception &e) {
         vel::VelApplication::ShowErrorBox(QString::fromUtf8(e.what()));
         return;
     }
-    if (fVelFlags->flag() > 0)
+    // Only an OK in this showing gives an answer: after the close shortcut, the flag of an earlier
+    // OK would be written as an answer the user did not choose now.
+    if (shown == QDialog::Accepted && fVelFlags->flag() > 0)
         edQuizItem->setText(FlagToken(fVelFlags->flag()));
     btFlags->setEnabled(false);
+}
+
+void TfVelQuiz::Announce(const QString &text)
+{
+    // A screen reader speaks a change of the focused control's description, so the judgement is
+    // heard where the user is, while the focus stays there.
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && cobQuizItem->isAncestorOf(focused))
+        focused = cobQuizItem; // the list's own field stands for the list
+    if (announcedAt && announcedAt != focused)
+        announcedAt->setAccessibleDescription(announcedWas);
+    if (!focused || !isAncestorOf(focused)) {
+        announcedAt = nullptr;
+        return;
+    }
+    if (announcedAt != focused) {
+        announcedAt = focused;
+        announcedWas = focused->accessibleDescription();
+    }
+    focused->setAccessibleDescription(text.isEmpty() ? announcedWas : text);
 }

@@ -5,6 +5,7 @@
 // the flag quiz through btFlagsClick.
 #include <QMainWindow>
 #include <QPalette>
+#include <QPointer>
 #include <cstdint>
 
 #include "ui_velquiz.h"
@@ -60,6 +61,10 @@ private:
     void ConnectKindItem(QAction *item, void (TfVelQuiz::*handler)());
     void DrawQuestion();
     void JudgeAnswer();
+    // Puts `text` where a screen reader reads it out, an empty text restores what was there.
+    void Announce(const QString &text);
+    QPointer<QWidget> announcedAt;
+    QString announcedWas;
 
     friend void SetupQuiz(int, const TArrayS &, const TAreaGroups &, const TInhGroups &);
     friend void ResetQuiz(int &, int &);
