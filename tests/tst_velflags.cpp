@@ -1,4 +1,5 @@
 // The flag picker: cell drawing, selection, the hand-over to the quiz, and load failures.
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -338,6 +339,94 @@ private slots:
         WhenPickerShown([&](TfVelFlags *p) { QVERIFY(p->close()); });
         Click(w->btFlags);
         QCOMPARE(w->edQuizItem->text(), QStringLiteral("12.jpg"));
+    }
+
+    void pickerByKeys()
+    {
+        // The arrow keys move the focus over the grid and stop at its edges, Space selects the
+        // focused cell as a click does, Tab goes on from the last cell to OK.
+        Click(w->btQuestion);
+        QStringList wrong;
+        int picked = 0;
+        WhenPickerShown([&](TfVelFlags *p) {
+            if (QApplication::activeWindow() != p)
+                p->activateWindow(); // the offscreen platform has no window manager to do it
+            QTRY_COMPARE(QApplication::focusWidget(), p->cell(1));
+            const struct { Qt::Key key; int cell; } moves[] = {
+                {Qt::Key_Left, 1}, {Qt::Key_Up, 1}, {Qt::Key_Right, 2}, {Qt::Key_Down, 6}, {Qt::Key_Down, 10},
+                {Qt::Key_Down, 14}, {Qt::Key_Down, 14}, {Qt::Key_Right, 15}, {Qt::Key_Right, 16},
+                {Qt::Key_Right, 16}, {Qt::Key_Up, 12}, {Qt::Key_Left, 11}};
+            for (const auto &m : moves) {
+                QTest::keyClick(QApplication::focusWidget(), m.key);
+                if (QApplication::focusWidget() != p->cell(m.cell))
+                    wrong << QStringLiteral("key %1 did not reach cell %2").arg(m.key).arg(m.cell);
+            }
+            QTest::keyClick(p->cell(11), Qt::Key_Space);
+            for (int k = 1; k <= 16; ++k)
+                if (p->cell(k)->stretch() != (k == 11))
+                    wrong << QStringLiteral("cell %1 marked after Space on 11").arg(k);
+            if (p->selectedCell() != 11)
+                wrong << QStringLiteral("selected cell %1").arg(p->selectedCell());
+            // Both marks at once, told apart: the selection frame at the edge, the focus line inside it.
+            const QImage shot = p->cell(11)->grab().toImage();
+            const QColor frame = p->cell(11)->palette().color(QPalette::Highlight);
+            if (shot.pixelColor(1, 50) != frame)
+                wrong << QStringLiteral("no selection frame");
+            const QColor focusLine = shot.pixelColor(6, 50);
+            if (focusLine == frame || (focusLine != QColor(Qt::black) && focusLine != QColor(Qt::white)))
+                wrong << QStringLiteral("no focus line: %1").arg(focusLine.name());
+            const QImage unfocused = p->cell(12)->grab().toImage();
+            if (unfocused.pixelColor(6, 50) == QColor(Qt::black) && unfocused.pixelColor(6, 52) == QColor(Qt::white))
+                wrong << QStringLiteral("focus line on a cell without the focus");
+            QTest::keyClick(p->cell(11), Qt::Key_Tab);
+            for (int k = 12; k <= 16; ++k) {
+                if (QApplication::focusWidget() != p->cell(k))
+                    wrong << QStringLiteral("Tab did not reach cell %1").arg(k);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            if (QApplication::focusWidget() != p->btOK)
+                wrong << QStringLiteral("Tab after cell 16 did not reach OK");
+            picked = p->cellFlag(11);
+            QTest::keyClick(p->btOK, Qt::Key_Space);
+        });
+        Click(w->btFlags);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QVERIFY(!flags->isVisible());
+        QCOMPARE(w->edQuizItem->text(), QString::number(picked) + QStringLiteral(".jpg"));
+    }
+
+    void cellsForScreenReaders()
+    {
+        // Each cell a selectable item named by its place, never by what it shows; its press action
+        // selects it; the picker is a modal dialog while it is shown.
+        Click(w->btQuestion);
+        QStringList wrong;
+        bool modal = false;
+        WhenPickerShown([&](TfVelFlags *p) {
+            QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(p);
+            modal = dialog->role() == QAccessible::Dialog && dialog->state().modal;
+            for (int k = 1; k <= 16; ++k) {
+                QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(p->cell(k));
+                const QString name = QStringLiteral("Flagge, Reihe %1, Spalte %2").arg((k - 1) / 4 + 1).arg((k - 1) % 4 + 1);
+                if (ai->role() != QAccessible::ListItem || ai->text(QAccessible::Name) != name || !ai->state().selectable
+                    || ai->state().selected)
+                    wrong << QStringLiteral("cell %1: role %2, name \"%3\"").arg(k).arg(ai->role()).arg(ai->text(QAccessible::Name));
+            }
+            QAccessibleInterface *cell7 = QAccessible::queryAccessibleInterface(p->cell(7));
+            QAccessibleActionInterface *action = cell7->actionInterface();
+            if (!action || !action->actionNames().contains(QAccessibleActionInterface::pressAction()))
+                wrong << QStringLiteral("no press action");
+            else
+                action->doAction(QAccessibleActionInterface::pressAction());
+            if (p->selectedCell() != 7 || !p->cell(7)->stretch() || !cell7->state().selected)
+                wrong << QStringLiteral("the press action did not select cell 7");
+            p->btOK->click();
+        });
+        Click(w->btFlags);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QVERIFY(modal);
+        QVERIFY(!QAccessible::queryAccessibleInterface(flags)->state().modal); // hidden again
+        QCOMPARE(flags->flag(), flags->cellFlag(7));
     }
 
     void escapeAndEnterDoNotClose()
