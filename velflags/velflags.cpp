@@ -6,6 +6,7 @@
 
 #include "platform/design.h"
 #include "platform/imagecell.h"
+#include "platform/windowframe.h"
 #include "platform/random.h"
 
 TfVelFlags *fVelFlags = nullptr;
@@ -24,7 +25,7 @@ TfVelFlags::TfVelFlags(QWidget *parent) : QDialog(parent)
     setupUi(this);
     vel::ApplyDesign(this);
     // A caption but no border icons at all, and a fixed size.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(vel::WithoutBorderButtons(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint));
     setFixedSize(size());
 
     connect(btOK, &QPushButton::clicked, this, &TfVelFlags::btOKClick);

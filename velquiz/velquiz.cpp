@@ -13,6 +13,7 @@
 #include "platform/palette.h"
 #include "platform/random.h"
 #include "platform/velapplication.h"
+#include "platform/windowframe.h"
 #include "velflags/velflags.h"
 
 TfVelQuiz *fVelQuiz = nullptr;
@@ -220,6 +221,7 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     vel::ApplyDesign(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    vel::RefuseMaximize(this);
 
     // The pick lists never change and the judged text is what was typed or picked.
     cobQuizItem->setInsertPolicy(QComboBox::NoInsert);
