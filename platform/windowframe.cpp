@@ -14,7 +14,8 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == window_ && event->type() == QEvent::WindowStateChange
-            && (window_->windowState() & Qt::WindowMaximized)) {
+            && (window_->windowState() & Qt::WindowMaximized)
+            && !(window_->windowFlags() & Qt::WindowMaximizeButtonHint)) {
             // Not from inside the state change itself: the platform window is still applying it.
             QMetaObject::invokeMethod(
                 this, [w = window_] { w->setWindowState(w->windowState() & ~Qt::WindowMaximized); },

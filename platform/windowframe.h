@@ -14,8 +14,8 @@ namespace vel {
 // would hide it with no way back, leaving the main window blocked.
 Qt::WindowFlags WithoutBorderButtons(Qt::WindowFlags flags);
 
-// A window without a maximise button is never maximised: a request from a frame that draws the
-// button anyway, or from the compositor, is undone.
+// While `window`'s flags have no maximise button, it is never maximised: a request from a frame
+// that draws the button anyway, or from the compositor, is undone.
 void RefuseMaximize(QWidget *window);
 
 } // namespace vel
