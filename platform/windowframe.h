@@ -9,10 +9,11 @@ class QWidget;
 
 namespace vel {
 
-// `flags` for a window that must show no border button at all. Where the frame would have the
-// buttons regardless, the window goes without a frame: a minimise button on the modal picker
-// would hide it with no way back, leaving the main window blocked.
-Qt::WindowFlags WithoutBorderButtons(Qt::WindowFlags flags);
+// Sets `flags` on a window that must show no border button at all. Where the frame would have
+// the buttons regardless, the window goes without a frame and draws a thin edge of its own: a
+// minimise button on the modal picker would hide it with no way back, leaving the main window
+// blocked.
+void SetFlagsWithoutBorderButtons(QWidget *window, Qt::WindowFlags flags);
 
 // While `window`'s flags have no maximise button, it is never maximised: a request from a frame
 // that draws the button anyway, or from the compositor, is undone.

@@ -25,7 +25,7 @@ TfVelFlags::TfVelFlags(QWidget *parent) : QDialog(parent)
     setupUi(this);
     vel::ApplyDesign(this);
     // A caption but no border icons at all, and a fixed size.
-    setWindowFlags(vel::WithoutBorderButtons(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint));
+    vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
 
     connect(btOK, &QPushButton::clicked, this, &TfVelFlags::btOKClick);
