@@ -3,9 +3,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "app/windows.h"
 #include "platform/velapplication.h"
-#include "velflags/velflags.h"
-#include "velquiz/velquiz.h"
 
 int main(int argc, char *argv[])
 {
@@ -24,9 +23,7 @@ int main(int argc, char *argv[])
     if (qtTranslator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTranslator);
 
-    // The main window first: it becomes the application's main window; the picker stays hidden.
-    TfVelQuiz quiz;
-    TfVelFlags flags(&quiz);
-    quiz.show();
+    VelWindows windows;
+    windows.quiz.show();
     return app.exec();
 }

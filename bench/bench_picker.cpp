@@ -23,7 +23,7 @@
 
 namespace {
 
-QString FlagFile(int i) { return QStringLiteral("./flags/%1.jpg").arg(i); }
+QString FlagFile(int i) { return FlagFileName(i); }
 
 bool FlagsPresent(benchmark::State &state)
 {

@@ -13,8 +13,7 @@
 #include <chrono>
 
 #include "bench/benchmain.h"
-#include "velflags/velflags.h"
-#include "velquiz/velquiz.h"
+#include "app/windows.h"
 
 namespace {
 
@@ -29,9 +28,7 @@ double Seconds(F &&f)
 }
 
 // The windows as start-up creates them, shown, with the quiz kind chosen from the menu.
-struct Game {
-    TfVelQuiz quiz;
-    TfVelFlags flags{&quiz};
+struct Game : VelWindows {
     explicit Game(int kind)
     {
         quiz.show();
@@ -48,7 +45,7 @@ struct Game {
         const int kind = quiz.quizKind();
         QString text;
         GetAnswer(kind, quiz.land(), cCapitals, quiz.areaAnswers(), quiz.inhAnswers(), text);
-        for (int s = 1; !right && s <= 16; ++s) {
+        for (int s = 1; !right && s <= cNumStates; ++s) {
             QString other;
             GetAnswer(kind, s, cCapitals, quiz.areaAnswers(), quiz.inhAnswers(), other);
             if (other != text) {

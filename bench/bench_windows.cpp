@@ -5,17 +5,15 @@
 
 #include "bench/barewidgets.h"
 #include "bench/benchmain.h"
-#include "velflags/velflags.h"
-#include "velquiz/velquiz.h"
+#include "app/windows.h"
 
 namespace {
 
 void BM_WindowsCreate(benchmark::State &state)
 {
     for (auto _ : state) {
-        TfVelQuiz quiz;
-        TfVelFlags flags(&quiz);
-        benchmark::DoNotOptimize(flags.cell(16));
+        VelWindows windows;
+        benchmark::DoNotOptimize(windows.flags.cell(cNumStates));
     }
 }
 BENCHMARK(BM_WindowsCreate)->Unit(benchmark::kMicrosecond);

@@ -4,8 +4,8 @@ BENCH_BUILD ?= build-bench
 
 .PHONY: bench bench-build
 
-bench-build: deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release
+bench-build: deps-test
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELORA_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 
 bench: bench-build

@@ -5,7 +5,6 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
-#include <algorithm>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStyledItemDelegate>
@@ -70,8 +69,7 @@ void ApplyToWidget(QWidget *w)
     }
 }
 
-} // namespace
-
+// Sets `w`'s font, condensed as far as needed for `text` to fit in `room` pixels.
 void FitFont(QWidget *w, const QString &text, int room)
 {
     QFont f = w->font();
@@ -87,6 +85,8 @@ void FitFont(QWidget *w, const QString &text, int room)
     }
     w->setFont(f);
 }
+
+} // namespace
 
 void FitLabel(QLabel *label)
 {

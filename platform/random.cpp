@@ -4,13 +4,9 @@
 
 namespace vel {
 
-std::mt19937 &Random()
-{
-    static std::mt19937 generator;
-    return generator;
-}
+namespace {
 
-std::uint32_t TickCount()
+std::uint32_t SystemTickCount()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -18,5 +14,19 @@ std::uint32_t TickCount()
                            + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(ms);
 }
+
+TickSource tickSource = &SystemTickCount;
+
+} // namespace
+
+std::mt19937 &Random()
+{
+    static std::mt19937 generator;
+    return generator;
+}
+
+std::uint32_t TickCount() { return tickSource(); }
+
+void SetTickSource(TickSource source) { tickSource = source ? source : &SystemTickCount; }
 
 } // namespace vel

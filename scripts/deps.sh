@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need, only when one is missing.
+# Installs the Debian packages Velora needs, only those that are missing.
+#   deps.sh run    what building and playing need
+#   deps.sh test   that and everything the tests, checks and benchmarks need
 set -euo pipefail
-pkgs=(cmake make g++ pkg-config
-      qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-      libjpeg-dev libbenchmark-dev
-      fonts-dejavu-core qt6-translations-l10n
-      xvfb xauth x11-utils imagemagick)
-# Further checks bring their own lists, one package a line.
-here=$(dirname "$0")
-for list in "$here"/deps.d/*.txt; do
-  [ -f "$list" ] || continue
-  while read -r p; do
-    p=${p%%#*}; p=${p//[[:space:]]/}
-    [ -n "$p" ] && pkgs+=("$p")
-  done < "$list"
-done
+what=${1:-test}
+# Building and running: the compiler and Qt, libjpeg, the fonts the windows are designed with,
+# Qt's German texts and its Wayland plugin, for Wayland sessions.
+run_pkgs=(cmake make g++ pkg-config
+          qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+          libjpeg-dev
+          fonts-dejavu-core qt6-translations-l10n qt6-wayland)
+# The tests: Google Benchmark (built with them, so that it keeps compiling) and an X server to
+# run the windows on; every further check brings its own list in deps.d/, one package a line.
+test_pkgs=(libbenchmark-dev xvfb xauth x11-utils imagemagick)
+case "$what" in
+  run) pkgs=("${run_pkgs[@]}") ;;
+  test)
+    pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}")
+    here=$(dirname "$0")
+    for list in "$here"/deps.d/*.txt; do
+      [ -f "$list" ] || continue
+      while read -r p; do
+        p=${p%%#*}; p=${p//[[:space:]]/}
+        [ -n "$p" ] && pkgs+=("$p")
+      done < "$list"
+    done ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The screenshots in docs/ of the program on today's desktops: on a 200 % X screen, under
 # Wayland (Weston, nested in Xvfb so that its screen can be photographed) and in two dark colour
-# schemes (qt6ct's "darker", GTK's Adwaita dark). Run from anywhere; uses build/ (BUILD=...).
+# schemes (qt6ct's "darker", GTK's Adwaita dark). Run from anywhere; uses build/ (BUILD=...)
+# as `make test` configures it, with the tests on.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$top/build}

@@ -9,9 +9,11 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
+#include "app/windows.h"
+#include "expected.h"
 #include "platform/velapplication.h"
-#include "velquiz/velquiz.h"
 
 namespace testutil {
 
@@ -80,14 +82,34 @@ inline bool PickItem(QComboBox *cob, const QString &text)
 
 inline void Click(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
 
-// The state index of a state's name, 0 for none.
-inline int StateIndex(const QString &name)
-{
-    for (int i = 1; i <= cNumStates; ++i)
-        if (cStates[i] == name)
-            return i;
-    return 0;
-}
+// The state index of a state's name, 0 for none, from the test's own table.
+using expected::StateIndex;
+
+// For a test class: the two windows as the program makes them, built before each test function
+// (openWindows in init) and removed after it (closeWindows in cleanup).
+class WindowsFixture {
+protected:
+    std::optional<VelWindows> windows;
+    TfVelQuiz *w = nullptr;
+    TfVelFlags *flags = nullptr;
+
+    void openWindows(bool show = true)
+    {
+        windows.emplace();
+        w = &windows->quiz;
+        flags = &windows->flags;
+        if (show) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+        }
+    }
+    void closeWindows()
+    {
+        w = nullptr;
+        flags = nullptr;
+        windows.reset();
+    }
+};
 
 // The "Auswahl" item of a quiz kind.
 inline QAction *KindItem(const TfVelQuiz *w, int kind)

@@ -47,21 +47,12 @@ enum class Fault { Unreadable, Directory, Fifo, LinkLoop, Empty, Truncated, Fold
 
 Q_DECLARE_METATYPE(Fault)
 
-class TestFlagFaults : public QObject {
+class TestFlagFaults : public QObject, protected testutil::WindowsFixture {
     Q_OBJECT
 
-    std::unique_ptr<TfVelQuiz> quiz;
-    std::unique_ptr<TfVelFlags> flags;
-    TfVelQuiz *w = nullptr;
     QString startDir;
 
-    int stateOnScreen() const
-    {
-        for (int i = 1; i <= 16; ++i)
-            if (cStates[i] == w->edLand->text())
-                return i;
-        return 0;
-    }
+    int stateOnScreen() const { return testutil::StateIndex(w->edLand->text()); }
 
     // A flags folder in `dir` with every picture but flag `broken`, which gets `fault`.
     bool makeFolder(const QTemporaryDir &dir, Fault fault, int broken)
@@ -112,17 +103,12 @@ private slots:
     void init()
     {
         QDir::setCurrent(startDir);
-        quiz = std::make_unique<TfVelQuiz>();
-        flags = std::make_unique<TfVelFlags>(quiz.get());
-        w = quiz.get();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        openWindows();
         w->mSelFlags->trigger();
     }
     void cleanup()
     {
-        flags.reset();
-        quiz.reset();
+        closeWindows();
         QDir::setCurrent(startDir);
     }
 
@@ -173,7 +159,10 @@ private slots:
         // The quiz goes on: the typed answer is judged and the next state is drawn.
         Click(w->btQuestion);
         QCOMPARE(w->questions(), 1);
-        QVERIFY(w->edEval->text() == QStringLiteral("Richtig!") || w->edEval->text().startsWith(QStringLiteral("Falsch!")));
+        // Typed 7.jpg is right for Hessen, state 7, only.
+        const int state = stateOnScreen();
+        QCOMPARE(w->edEval->text(), state == 7 ? QStringLiteral("Richtig!")
+                                               : QStringLiteral("Falsch! Richtige Antwort = %1.jpg").arg(state));
         QCOMPARE(w->edQuestions->text(), QStringLiteral("1"));
         Click(w->btQuestion);
         QCOMPARE(w->questions(), 2);

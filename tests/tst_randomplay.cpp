@@ -92,35 +92,19 @@ class TestRandomPlay : public QObject {
 
     static QStringList ExpectedItems(int kind)
     {
-        QStringList items;
-        if (kind == 1) {
-            for (int i = 1; i <= cNumStates; ++i)
-                items << cCapitals[i];
-            std::sort(items.begin(), items.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
-        } else if (kind == 3) {
-            for (int i = 1; i <= 11; ++i)
-                items << cAreaGroups[i];
-        } else if (kind == 4) {
-            for (int i = 1; i <= 11; ++i)
-                items << cInhGroups[i];
+        switch (kind) {
+        case 1: return expected::List(expected::kSortedCapitals);
+        case 3: return expected::List(expected::kAreaGroups);
+        case 4: return expected::List(expected::kInhGroups);
+        default: return {};
         }
-        return items;
     }
 
     bool usesList() const { return m.kind == 1 || m.kind == 3 || m.kind == 4; }
     QWidget *answerField() const { return usesList() ? static_cast<QWidget *>(w->cobQuizItem->lineEdit()) : w->edQuizItem; }
     QString givenAnswer() const { return usesList() ? w->cobQuizItem->currentText() : w->edQuizItem->text(); }
 
-    QString rightAnswer(int state) const
-    {
-        switch (m.kind) {
-        case 1:
-        case 2: return cCapitals[state];
-        case 3: return w->areaAnswers()[state];
-        case 4: return w->inhAnswers()[state];
-        default: return QString::number(state) + QStringLiteral(".jpg");
-        }
-    }
+    QString rightAnswer(int state) const { return expected::RightAnswer(m.kind, state); }
 
     QString someText()
     {
@@ -128,8 +112,8 @@ class TestRandomPlay : public QObject {
         switch (random(5)) {
         case 0: return m.lastState ? rightAnswer(m.lastState) : QStringLiteral("Mainz");
         case 1: return items.isEmpty() ? QString() : items[random(int(items.size()))];
-        case 2: return QString::number(1 + random(17)) + QStringLiteral(".jpg");
-        case 3: return cCapitals[1 + random(cNumStates)].toLower();
+        case 2: return FlagToken(1 + random(cNumStates + 1));
+        case 3: return expected::RightAnswer(1, 1 + random(cNumStates)).toLower();
         default: {
             static const QString alphabet = QStringLiteral("aeinrstäöüßMKW 0123.-²j");
             QString s;
@@ -270,7 +254,7 @@ class TestRandomPlay : public QObject {
             return fail(QStringLiteral("the picker stayed open"));
         if (flags->flag() != expected)
             fail(QStringLiteral("picker handed over %1, expected %2").arg(flags->flag()).arg(expected));
-        const QString text = expected > 0 ? QString::number(expected) + QStringLiteral(".jpg") : before;
+        const QString text = expected > 0 ? FlagToken(expected) : before;
         if (w->edQuizItem->text() != text)
             fail(QStringLiteral("answer field \"%1\" after the picker, expected \"%2\"").arg(w->edQuizItem->text(), text));
         m.flagsEnabled = false;
@@ -408,7 +392,7 @@ class TestRandomPlay : public QObject {
             for (int s : m.drawn)
                 if (!w->asked(s))
                     return QStringLiteral("%1 drawn but not marked asked").arg(cStates[s]);
-            if (w->edLand->text() != cStates[m.lastState])
+            if (w->edLand->text() != expected::U(expected::kStates[m.lastState - 1].name))
                 return QStringLiteral("state field \"%1\", expected %2").arg(w->edLand->text(), cStates[m.lastState]);
         }
 
@@ -457,10 +441,9 @@ private slots:
         const int count = int(EnvNumber("VELORA_ACTIONS", kDefaultActions));
         qInfo("Seed %llu, %d actions", seed, count);
 
-        auto quiz = std::make_unique<TfVelQuiz>();
-        auto picker = std::make_unique<TfVelFlags>(quiz.get());
-        w = quiz.get();
-        flags = picker.get();
+        auto windows = std::make_unique<VelWindows>();
+        w = &windows->quiz;
+        flags = &windows->flags;
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         // The quiz's draws and the picker's arrangements follow the seed as well.

@@ -20,12 +20,9 @@ using testutil::StateIndex;
 
 } // namespace
 
-class TestShowings : public QObject {
+class TestShowings : public QObject, protected testutil::WindowsFixture {
     Q_OBJECT
 
-    std::unique_ptr<TfVelQuiz> quiz;
-    std::unique_ptr<TfVelFlags> flags;
-    TfVelQuiz *w = nullptr;
 
     QAction *kindItem(int kind) const { return testutil::KindItem(w, kind); }
 
@@ -33,8 +30,7 @@ class TestShowings : public QObject {
     bool answer(bool right)
     {
         const int state = StateIndex(w->edLand->text());
-        QString text;
-        GetAnswer(w->quizKind(), state, cCapitals, w->areaAnswers(), w->inhAnswers(), text);
+        QString text = expected::RightAnswer(w->quizKind(), state);
         switch (w->quizKind()) {
         case 1:
         case 3:
@@ -48,13 +44,13 @@ class TestShowings : public QObject {
             testutil::TypeText(w->edQuizItem, right ? text : QStringLiteral("Bonn"));
             return true;
         default: {
-            const int flag = right ? state : state % 16 + 1;
+            const int flag = right ? state : state % cNumStates + 1;
             PickerStep step([flag](TfVelFlags *p) {
                 QTest::mouseClick(p->cell(reliability::CellShowing(p, flag)), Qt::LeftButton, {}, QPoint(100, 50));
                 p->btOK->click();
             });
             Click(w->btFlags);
-            return step.ran() && w->edQuizItem->text() == QString::number(flag) + QStringLiteral(".jpg");
+            return step.ran() && w->edQuizItem->text() == FlagToken(flag);
         }
         }
     }
@@ -63,16 +59,11 @@ private slots:
     void initTestCase() { reliability::QuietOffscreenPlatform(); }
     void init()
     {
-        quiz = std::make_unique<TfVelQuiz>();
-        flags = std::make_unique<TfVelFlags>(quiz.get());
-        w = quiz.get();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        openWindows();
     }
     void cleanup()
     {
-        flags.reset();
-        quiz.reset();
+        closeWindows();
     }
 
     void wholeQuizOfEachKind()
@@ -95,13 +86,13 @@ private slots:
             QVERIFY(!w->btQuestion->isEnabled());
             // The first quiz makes what Qt makes once (the list's popup, the picker's cells' state).
             if (kind == 1)
-                live = LiveObjects(w, flags.get());
+                live = LiveObjects(w, flags);
         }
         w->mQuizNew->trigger();
         kindItem(1)->trigger();
         // Fewer is fine: Qt drops some helpers it made once.
-        QVERIFY2(LiveObjects(w, flags.get()) <= live,
-                 qPrintable(QStringLiteral("%1 objects, %2 after the first quiz").arg(LiveObjects(w, flags.get())).arg(live)));
+        QVERIFY2(LiveObjects(w, flags) <= live,
+                 qPrintable(QStringLiteral("%1 objects, %2 after the first quiz").arg(LiveObjects(w, flags)).arg(live)));
     }
 
     void twoHundredShowings()
@@ -138,10 +129,10 @@ private slots:
             QCOMPARE(flags->flag(), ok ? picked : before);
             Click(w->btQuestion);
             if (showing == 1)
-                live = LiveObjects(w, flags.get());
+                live = LiveObjects(w, flags);
         }
-        QVERIFY2(LiveObjects(w, flags.get()) <= live,
-                 qPrintable(QStringLiteral("%1 objects, %2 after the first showing").arg(LiveObjects(w, flags.get())).arg(live)));
+        QVERIFY2(LiveObjects(w, flags) <= live,
+                 qPrintable(QStringLiteral("%1 objects, %2 after the first showing").arg(LiveObjects(w, flags)).arg(live)));
         QCOMPARE(w->questions(), 200 - 12 * 16);
         QTRY_COMPARE(boxes.seen.size(), 12);
     }

@@ -58,38 +58,24 @@ void ClickCell(TfVelFlags *p, int k, QPoint at = QPoint(100, 50)) { QTest::mouse
 
 } // namespace
 
-class TestVelFlags : public QObject {
+class TestVelFlags : public QObject, protected testutil::WindowsFixture {
     Q_OBJECT
 
-    std::unique_ptr<TfVelQuiz> quiz;
-    std::unique_ptr<TfVelFlags> flags;
-    TfVelQuiz *w = nullptr;
     QString startDir;
 
-    int stateOnScreen() const
-    {
-        for (int i = 1; i <= 16; ++i)
-            if (cStates[i] == w->edLand->text())
-                return i;
-        return 0;
-    }
+    int stateOnScreen() const { return testutil::StateIndex(w->edLand->text()); }
 
 private slots:
     void initTestCase() { startDir = QDir::currentPath(); }
     void init()
     {
         QDir::setCurrent(startDir);
-        quiz = std::make_unique<TfVelQuiz>();
-        flags = std::make_unique<TfVelFlags>(quiz.get());
-        w = quiz.get();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        openWindows();
         w->mSelFlags->trigger();
     }
     void cleanup()
     {
-        flags.reset();
-        quiz.reset();
+        closeWindows();
         QDir::setCurrent(startDir);
     }
 
@@ -225,9 +211,62 @@ private slots:
             QVERIFY(!flags->isVisible());
         }
         QCOMPARE(arrangements.size(), 4);
-        // 16! arrangements: four showings in the same order would mean no shuffle.
-        QVERIFY(arrangements[0] != arrangements[1] || arrangements[1] != arrangements[2]
-                || arrangements[2] != arrangements[3]);
+        // 16! arrangements: two showings in a row in the same order would mean no new shuffle.
+        for (int i = 1; i < 4; ++i)
+            QVERIFY(arrangements[i] != arrangements[i - 1]);
+    }
+
+    void cellsShowTheirFlags()
+    {
+        // Cell k must show the file of the flag the picker says it holds. Each cell's pixels are
+        // matched against all sixteen files, read here by Qt's own JPEG reader and sampled at the
+        // drawn size: the nearest file must be the cell's flag, and near enough that no other
+        // scaling filter would change the verdict.
+        QList<QImage> files;
+        for (int i = 1; i <= 16; ++i) {
+            const QImage file(QStringLiteral("flags/%1.jpg").arg(i));
+            QVERIFY(!file.isNull());
+            files << file.convertToFormat(QImage::Format_RGB32);
+        }
+        const auto distance = [](const QImage &shot, const QImage &file) {
+            // The shipped pictures are smaller than the cell, so they are drawn at their own size
+            // from the top-left corner; sample a grid clear of their edges.
+            double sum = 0;
+            int n = 0;
+            for (int gy = 1; gy < 10; ++gy)
+                for (int gx = 1; gx < 16; ++gx) {
+                    const int x = gx * file.width() / 16, y = gy * file.height() / 10;
+                    const QColor a = shot.pixelColor(x, y), b = file.pixelColor(x, y);
+                    sum += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+                    n += 3;
+                }
+            return sum / n;
+        };
+        int cellsChecked = 0;
+        QStringList wrong;
+        for (int showing = 0; showing < 2; ++showing) {
+            WhenPickerShown([&](TfVelFlags *p) {
+                for (int k = 1; k <= 16; ++k) {
+                    const QImage shot = p->cell(k)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                    int nearest = 0;
+                    double best = 1e9;
+                    for (int i = 1; i <= 16; ++i)
+                        if (const double d = distance(shot, files[i - 1]); d < best) {
+                            best = d;
+                            nearest = i;
+                        }
+                    if (nearest != p->cellFlag(k) || best >= 12)
+                        wrong << QStringLiteral("cell %1 holds flag %2 but shows flag %3 (distance %4)")
+                                     .arg(k).arg(p->cellFlag(k)).arg(nearest).arg(best);
+                    ++cellsChecked;
+                }
+                p->btOK->click();
+            });
+            w->btFlags->setEnabled(true);
+            Click(w->btFlags);
+        }
+        QCOMPARE(cellsChecked, 32);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     }
 
     void selectionMovesAndOkHandsOver()
@@ -399,7 +438,10 @@ private slots:
         }
         // The quiz goes on with a typed answer.
         Click(w->btQuestion);
-        QVERIFY(w->edEval->text() == QStringLiteral("Richtig!") || w->edEval->text().startsWith(QStringLiteral("Falsch!")));
+        // Typed 7.jpg is right for Hessen, state 7, only.
+        const int state = stateOnScreen();
+        QCOMPARE(w->edEval->text(), state == 7 ? QStringLiteral("Richtig!")
+                                               : QStringLiteral("Falsch! Richtige Antwort = %1.jpg").arg(state));
         QCOMPARE(w->questions(), 1);
     }
 };

@@ -5,10 +5,12 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "testutil.h"
 #include "velflags/velflags.h"
+#include "platform/random.h"
 #include "velquiz/velquiz.h"
 
 using testutil::Click;
@@ -20,6 +22,7 @@ using testutil::TypeText;
 namespace {
 
 using testutil::StateIndex;
+using expected::U;
 
 QStringList Items(const QComboBox *cob)
 {
@@ -40,22 +43,15 @@ QStringList ToList(const A &a)
 
 } // namespace
 
-class TestVelQuiz : public QObject {
+class TestVelQuiz : public QObject, protected testutil::WindowsFixture {
     Q_OBJECT
 
-    std::unique_ptr<TfVelQuiz> quiz;
-    std::unique_ptr<TfVelFlags> flags;
-    TfVelQuiz *w = nullptr;
 
     QAction *kindItem(int kind) const { return testutil::KindItem(w, kind); }
     void chooseKind(int kind) { kindItem(kind)->trigger(); }
 
-    QString rightAnswer() const
-    {
-        QString a;
-        GetAnswer(w->quizKind(), StateIndex(w->edLand->text()), cCapitals, w->areaAnswers(), w->inhAnswers(), a);
-        return a;
-    }
+    // The right answer for the state on screen, from the test's own table.
+    QString rightAnswer() const { return expected::RightAnswerFor(w->quizKind(), w->edLand->text()); }
 
     // Gives an answer through the control of the current kind: picked from the list when it is
     // there, typed otherwise.
@@ -107,40 +103,90 @@ class TestVelQuiz : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        quiz = std::make_unique<TfVelQuiz>();
-        flags = std::make_unique<TfVelFlags>(quiz.get());
-        w = quiz.get();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-    }
+    void init() { openWindows(); }
     void cleanup()
     {
-        flags.reset();
-        quiz.reset();
+        closeWindows();
     }
 
-    void tablesAreDerivedExactly()
+    void tablesAsWrittenOut()
     {
-        QCOMPARE(ToList(w->capitals()),
-                 QStringList({"Berlin", "Bremen", "Dresden", "Düsseldorf", "Erfurt", "Hamburg", "Hannover", "Kiel",
-                              "Magdeburg", "Mainz", "München", "Potsdam", "Saarbrücken", "Schwerin", "Stuttgart",
-                              "Wiesbaden"}));
-        QCOMPARE(ToList(w->areaAnswers()),
-                 QStringList({"30.000 - 50.000 km²", "über 50.000 km²", "   500 -  1.000 km²",
-                              "25.000 - 30.000 km²", "weniger als 500 km²", "   500 -  1.000 km²",
-                              "20.000 - 25.000 km²", "20.000 - 25.000 km²", "30.000 - 50.000 km²",
-                              "30.000 - 50.000 km²", "15.000 - 20.000 km²", " 2.500 -  5.000 km²",
-                              "15.000 - 20.000 km²", "20.000 - 25.000 km²", "15.000 - 20.000 km²",
-                              "15.000 - 20.000 km²"}));
-        QCOMPARE(ToList(w->inhAnswers()),
-                 QStringList({"über 10 Millionen", "über 10 Millionen", "3 -  4 Millionen", "2 -  3 Millionen",
-                              "weniger als 1 Million", "1 -  2 Millionen", "6 -  7 Millionen", "1 -  2 Millionen",
-                              "8 -  9 Millionen", "über 10 Millionen", "4 -  5 Millionen", "1 -  2 Millionen",
-                              "4 -  5 Millionen", "2 -  3 Millionen", "2 -  3 Millionen", "2 -  3 Millionen"}));
-        QCOMPARE(w->areaGroups(), cAreaGroups);
-        QCOMPARE(w->inhGroups(), cInhGroups);
+        // The constant tables, state by state.
+        for (int i = 1; i <= 16; ++i) {
+            const expected::State &e = expected::kStates[i - 1];
+            QCOMPARE(cStates[i], U(e.name));
+            QCOMPARE(cCapitals[i], U(e.capital));
+            QCOMPARE(cAreas[i], e.area);
+            QCOMPARE(cInhabitants[i], e.inhabitants);
+        }
+        // The class labels character by character, their limits, and the kind texts.
+        for (int j = 1; j <= 11; ++j) {
+            QCOMPARE(cAreaGroups[j], U(expected::kAreaGroups[j - 1]));
+            QCOMPARE(cInhGroups[j], U(expected::kInhGroups[j - 1]));
+        }
+        for (int j = 0; j <= 11; ++j) {
+            QCOMPARE(cAreaLimits[j], expected::kAreaLimits[j]);
+            QCOMPARE(cInhLimits[j], expected::kInhLimits[j]);
+        }
+        for (int k = 1; k <= 5; ++k) {
+            QCOMPARE(cQuizTitles[k], U(expected::kTitles[k - 1]));
+            QCOMPARE(cQuizItems[k], U(expected::kItems[k - 1]));
+        }
+        // The range labels keep their alignment: 19 characters for areas, 16 for inhabitants.
+        for (int j = 2; j <= 10; ++j) {
+            QCOMPARE(cAreaGroups[j].size(), 19);
+            QCOMPARE(cInhGroups[j].size(), 16);
+        }
+        QCOMPARE(cAreaGroups[2], QStringLiteral("   500 -  1.000 km\u00B2"));
+        QCOMPARE(cInhGroups[10], QStringLiteral("9 - 10 Millionen"));
+
+        // The tables the window derives: sorted capitals, the class of every state, the groups.
+        QCOMPARE(ToList(w->capitals()), expected::List(expected::kSortedCapitals));
+        for (int i = 1; i <= 16; ++i) {
+            const expected::State &e = expected::kStates[i - 1];
+            QCOMPARE(w->areaAnswers()[i], U(e.areaClass));
+            QCOMPARE(w->inhAnswers()[i], U(e.inhClass));
+        }
+        QCOMPARE(ToList(w->areaGroups()), expected::List(expected::kAreaGroups));
+        QCOMPARE(ToList(w->inhGroups()), expected::List(expected::kInhGroups));
+    }
+
+    void generatorSeededOnceFromTheClock()
+    {
+        // The order of a quiz follows the tick the main window was created at, and nothing else
+        // seeds the generator again: neither a new quiz nor a showing of the picker.
+        static std::uint32_t tick = 0;
+        static int reads = 0;
+        vel::SetTickSource([] { ++reads; return tick; });
+        const auto orderAt = [this](std::uint32_t at) {
+            closeWindows();
+            tick = at;
+            reads = 0;
+            openWindows();
+            MessageBoxWatcher boxes;
+            QStringList order;
+            for (int q = 1; q <= 16; ++q) {
+                Click(w->btQuestion);
+                order << w->edLand->text();
+                Click(w->btQuestion);
+            }
+            w->mQuizNew->trigger();
+            Click(w->btQuestion);
+            order << w->edLand->text(); // the first state of the next quiz
+            return order;
+        };
+        const QStringList a = orderAt(1000), b = orderAt(1001), a2 = orderAt(1000);
+        vel::SetTickSource(nullptr);
+        QCOMPARE(reads, 1);
+        QCOMPARE(a2, a);
+        QVERIFY(a != b);
+        for (const QStringList &order : {a, b}) {
+            QStringList quiz = order.mid(0, 16);
+            quiz.sort();
+            QStringList all = expected::StateNames();
+            all.sort();
+            QCOMPARE(quiz, all);
+        }
     }
 
     void classLimits_data()
@@ -209,7 +255,7 @@ private slots:
         QVERIFY(w->cobQuizItem->isVisible());
         QVERIFY(!w->edQuizItem->isVisible());
         QVERIFY(!w->btFlags->isVisible());
-        QCOMPARE(Items(w->cobQuizItem), ToList(w->capitals()));
+        QCOMPARE(Items(w->cobQuizItem), expected::List(expected::kSortedCapitals));
         QCOMPARE(w->cobQuizItem->currentText(), QString());
         QVERIFY(w->mSelCapitalsList->isChecked());
         QCOMPARE(w->btQuestion->text(), QStringLiteral("Frage"));
@@ -304,13 +350,37 @@ private slots:
 
     void tabOrderAndAccessibleNames()
     {
-        // Keyboard focus moves only between the controls with a tab stop, in the designed order.
-        QCOMPARE(w->cobQuizItem->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(w->btQuestion->nextInFocusChain() == w->btFlags
-                     || w->btQuestion->nextInFocusChain() == w->edQuestions,
-                 true);
-        QWidget *chain = w->edQuizItem;
-        QCOMPARE(chain->nextInFocusChain(), w->btQuestion);
+        // The designed tab order, whole: the window's focus chain holds the controls in this order.
+        const QList<QWidget *> designed = {w->edLand, w->cobQuizItem, w->edQuizItem, w->btQuestion, w->btFlags,
+                                           w->edQuestions, w->edCorrect, w->edSuccess, w->edEval};
+        QList<QWidget *> chain;
+        QWidget *c = w->edLand;
+        do {
+            if (designed.contains(c))
+                chain << c;
+            c = c->nextInFocusChain();
+        } while (c != w->edLand && chain.size() <= designed.size());
+        QCOMPARE(chain, designed);
+        // Tab stops only on the free-text field and the two buttons; the list and the read-only
+        // fields are left out.
+        for (QWidget *d : designed)
+            QVERIFY2(bool(d->focusPolicy() & Qt::TabFocus)
+                         == (d == w->edQuizItem || d == w->btQuestion || d == w->btFlags),
+                     qPrintable(d->objectName()));
+        // Tab really moves along it, skipping the hidden controls: the flag kind shows all three.
+        chooseKind(5);
+        w->edQuizItem->setFocus();
+        for (QWidget *next : {static_cast<QWidget *>(w->btQuestion), static_cast<QWidget *>(w->btFlags),
+                              static_cast<QWidget *>(w->edQuizItem)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        chooseKind(2); // no flag button: from the question button back to the field
+        w->btQuestion->setFocus();
+        QTest::keyClick(w->btQuestion, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->edQuizItem);
+        chooseKind(1);
+
         const QList<QPair<QWidget *, QString>> named = {
             {w->edLand, "Bundesland"}, {w->cobQuizItem, "Hauptstadt"}, {w->edQuizItem, "Hauptstadt"},
             {w->edQuestions, "Fragen"}, {w->edCorrect, "Richtig"}, {w->edSuccess, "Falsch"},
@@ -333,12 +403,12 @@ private slots:
         QTest::addColumn<QStringList>("list");
         QTest::addColumn<bool>("flagButton");
         QTest::newRow("1 capitals list") << 1 << "Velora : Hauptstädte." << "Hauptstadt" << true
-                                         << ToList(SortedCapitals(cCapitals)) << false;
+                                         << expected::List(expected::kSortedCapitals) << false;
         QTest::newRow("2 capitals typed") << 2 << "Velora : Hauptstädte." << "Hauptstadt" << false << QStringList()
                                           << false;
-        QTest::newRow("3 areas") << 3 << "Velora : Landesflächen." << "Landesfläche" << true << ToList(cAreaGroups)
+        QTest::newRow("3 areas") << 3 << "Velora : Landesflächen." << "Landesfläche" << true << expected::List(expected::kAreaGroups)
                                  << false;
-        QTest::newRow("4 inhabitants") << 4 << "Velora : Einwohner." << "Einwohner" << true << ToList(cInhGroups)
+        QTest::newRow("4 inhabitants") << 4 << "Velora : Einwohner." << "Einwohner" << true << expected::List(expected::kInhGroups)
                                        << false;
         QTest::newRow("5 flags") << 5 << "Velora : Flaggen." << "Flagge" << false << QStringList() << true;
     }
@@ -377,14 +447,15 @@ private slots:
     void choosingTheCheckedKindDoesNothing()
     {
         chooseKind(3);
-        QVERIFY(PickItem(w->cobQuizItem, cAreaGroups[4]));
+        const QString picked = U(expected::kAreaGroups[3]);
+        QVERIFY(PickItem(w->cobQuizItem, picked));
         chooseKind(3);
         QVERIFY(w->mSelAreas->isChecked());
         QCOMPARE(w->cobQuizItem->currentIndex(), 3);
-        QCOMPARE(w->cobQuizItem->currentText(), cAreaGroups[4]);
+        QCOMPARE(w->cobQuizItem->currentText(), picked);
         TypeText(w->cobQuizItem->lineEdit(), QStringLiteral("x"));
         chooseKind(3);
-        QCOMPARE(w->cobQuizItem->currentText(), cAreaGroups[4] + QStringLiteral("x"));
+        QCOMPARE(w->cobQuizItem->currentText(), picked + QStringLiteral("x"));
 
         chooseKind(2);
         TypeText(w->edQuizItem, QStringLiteral("Kiel"));
@@ -424,7 +495,7 @@ private slots:
             QCOMPARE(w->edSuccess->text(), QStringLiteral("100%"));
         }
         named.sort();
-        QStringList all = ToList(cStates);
+        QStringList all = expected::StateNames();
         all.sort();
         QCOMPARE(named, all);
         QTRY_COMPARE(boxes.seen.size(), 1);
@@ -548,8 +619,11 @@ private slots:
             correct += right ? 1 : 0;
             QCOMPARE(w->edQuestions->text(), QString::number(q));
             QCOMPARE(w->edCorrect->text(), QString::number(correct));
-            QCOMPARE(w->edSuccess->text(), QString::number(SuccessRate(correct, q)) + QLatin1Char('%'));
-            QCOMPARE(w->successColor(), SuccessColor(SuccessRate(correct, q)));
+            // Per cent rounded to nearest, halves to even (the FPU's default rounding); red below
+            // 50, yellow below 60, lime from 60.
+            const int rate = int(std::nearbyint(100.0 * correct / q));
+            QCOMPARE(w->edSuccess->text(), QString::number(rate) + QLatin1Char('%'));
+            QCOMPARE(w->successColor(), rate < 50 ? clRed : rate < 60 ? clYellow : clLime);
         }
         QCOMPARE(w->edSuccess->text(), text);
         QCOMPARE(w->successColor(), TColor(color));
@@ -582,7 +656,7 @@ private slots:
         if (open) {
             Click(w->btQuestion);
             openState = StateIndex(w->edLand->text());
-            QVERIFY(PickItem(w->cobQuizItem, cInhGroups[1]));
+            QVERIFY(PickItem(w->cobQuizItem, U(expected::kInhGroups[0])));
         }
         if (answered == 16)
             QTRY_COMPARE(boxes.seen.size(), 1);

@@ -4,62 +4,51 @@
 #include <QMargins>
 #include <QTest>
 #include <QWindow>
-#include <memory>
 
 #include "platform/imagecell.h"
 #include "testutil.h"
 #include "velflags/velflags.h"
 #include "velquiz/velquiz.h"
 
-class TestWayland : public QObject {
+class TestWayland : public QObject, protected testutil::WindowsFixture {
     Q_OBJECT
-
-    std::unique_ptr<TfVelQuiz> quiz;
-    std::unique_ptr<TfVelFlags> flags;
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(QGuiApplication::platformName().startsWith(QLatin1String("wayland")),
                  "needs a Wayland compositor (weston-run.sh)");
-        quiz = std::make_unique<TfVelQuiz>();
-        flags = std::make_unique<TfVelFlags>(quiz.get());
-        quiz->show();
-        QVERIFY(QTest::qWaitForWindowExposed(quiz.get()));
+        openWindows();
     }
-    void cleanupTestCase()
-    {
-        flags.reset();
-        quiz.reset();
-    }
+    void cleanupTestCase() { closeWindows(); }
 
     void mainWindowAsDesigned()
     {
-        QCOMPARE(quiz->size(), QSize(663, 306));
-        QCOMPARE(quiz->centralWidget()->size(), QSize(663, 281));
+        QCOMPARE(w->size(), QSize(663, 306));
+        QCOMPARE(w->centralWidget()->size(), QSize(663, 281));
         // Qt's own frame, with the caption bar above the window.
-        QVERIFY2(quiz->windowHandle()->frameMargins().top() > 0,
-                 qPrintable(QStringLiteral("%1").arg(quiz->windowHandle()->frameMargins().top())));
+        QVERIFY2(w->windowHandle()->frameMargins().top() > 0,
+                 qPrintable(QStringLiteral("%1").arg(w->windowHandle()->frameMargins().top())));
         QVERIFY(!flags->isVisible());
     }
 
     // What the maximise button of Qt's frame asks for, and what a double click on the caption does.
     void mainWindowNeverMaximised()
     {
-        quiz->windowHandle()->setWindowStates(Qt::WindowMaximized);
+        w->windowHandle()->setWindowStates(Qt::WindowMaximized);
         // Undone once the compositor has answered; then the window is as designed again.
-        QTRY_VERIFY(!(quiz->windowHandle()->windowStates() & Qt::WindowMaximized));
+        QTRY_VERIFY(!(w->windowHandle()->windowStates() & Qt::WindowMaximized));
         QTest::qWait(100); // a late configure of the compositor would show here
-        QVERIFY(!(quiz->windowState() & Qt::WindowMaximized));
-        QTRY_COMPARE(quiz->size(), QSize(663, 306));
-        QCOMPARE(quiz->windowHandle()->size(), QSize(663, 306));
+        QVERIFY(!(w->windowState() & Qt::WindowMaximized));
+        QTRY_COMPARE(w->size(), QSize(663, 306));
+        QCOMPARE(w->windowHandle()->size(), QSize(663, 306));
     }
 
     void flagQuestionThroughModalPicker()
     {
-        quiz->mSelFlags->trigger();
-        quiz->btQuestion->click();
-        const int land = quiz->land();
+        w->mSelFlags->trigger();
+        w->btQuestion->click();
+        const int land = w->land();
         QVERIFY(land >= 1 && land <= 16);
         QMargins pickerFrame(-1, -1, -1, -1);
         QSize pickerSize;
@@ -69,15 +58,15 @@ private slots:
         QTimer::singleShot(0, [&] {
             // A timeout shows up in the checks below (no size, no cell).
             (void)QTest::qWaitFor([&] { return flags->isVisible() && flags->cellFlag(1) != 0 && flags->cellFlag(16) != 0; });
-            (void)QTest::qWaitForWindowExposed(flags.get());
+            (void)QTest::qWaitForWindowExposed(flags);
             pickerFrame = flags->windowHandle()->frameMargins();
             pickerSize = flags->size();
             modal = QGuiApplication::modalWindow();
             // A click on the main window's button, delivered to its window as the compositor does.
-            const QPoint onButton = quiz->btQuestion->mapTo(quiz.get(), quiz->btQuestion->rect().center());
-            QTest::mouseClick(quiz->windowHandle(), Qt::LeftButton, {}, onButton);
+            const QPoint onButton = w->btQuestion->mapTo(w, w->btQuestion->rect().center());
+            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, onButton);
             QTest::qWait(50);
-            mainBlocked = quiz->btQuestion->text() == QLatin1String("Antwort");
+            mainBlocked = w->btQuestion->text() == QLatin1String("Antwort");
             for (int k = 1; k <= 16; ++k)
                 if (flags->cellFlag(k) == land)
                     cell = k;
@@ -85,7 +74,7 @@ private slots:
                 QTest::mouseClick(flags->cell(cell), Qt::LeftButton, {}, QPoint(20, 20));
             flags->btOK->click();
         });
-        quiz->btFlags->click();
+        w->btFlags->click();
 
         QCOMPARE(pickerSize, QSize(848, 587));
         // No frame, so none of the buttons Qt's frame would draw whatever the flags say.
@@ -93,11 +82,11 @@ private slots:
         QVERIFY(modal && modal == flags->windowHandle());
         QVERIFY(mainBlocked);
         QVERIFY(cell > 0);
-        QCOMPARE(quiz->edQuizItem->text(), QString::number(land) + QStringLiteral(".jpg"));
-        quiz->btQuestion->click();
-        QCOMPARE(quiz->edEval->text(), QStringLiteral("Richtig!"));
-        QCOMPARE(quiz->evalColor(), clLime);
-        QCOMPARE(quiz->edSuccess->text(), QStringLiteral("100%"));
+        QCOMPARE(w->edQuizItem->text(), QString::number(land) + QStringLiteral(".jpg"));
+        w->btQuestion->click();
+        QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
+        QCOMPARE(w->evalColor(), clLime);
+        QCOMPARE(w->edSuccess->text(), QStringLiteral("100%"));
     }
 };
 

@@ -79,11 +79,9 @@ enum : qulonglong { DecorAll = 1, DecorTitle = 8, DecorMenu = 16, DecorMinimize 
 
 } // namespace
 
-class TestXWindow : public QObject {
+class TestXWindow : public QObject, protected testutil::WindowsFixture {
     Q_OBJECT
 
-    std::unique_ptr<TfVelQuiz> quiz;
-    std::unique_ptr<TfVelFlags> flags;
 
 private slots:
     void initTestCase()
@@ -91,20 +89,16 @@ private slots:
         QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs an X server (xvfb-run)");
         // The server is set up as the test run says (else the sizes below would prove nothing).
         QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), ForThisScreen().scale);
-        quiz = std::make_unique<TfVelQuiz>();
-        flags = std::make_unique<TfVelFlags>(quiz.get());
-        quiz->show();
-        QVERIFY(QTest::qWaitForWindowExposed(quiz.get()));
+        openWindows();
     }
     void cleanupTestCase()
     {
-        flags.reset();
-        quiz.reset();
+        closeWindows();
     }
 
     void mainWindowHasNoMaximizeButton()
     {
-        const auto hints = MotifHints(quiz->winId());
+        const auto hints = MotifHints(w->winId());
         QCOMPARE(hints.size(), 5);
         const qulonglong functions = hints[1], decorations = hints[2];
         QVERIFY(!(functions & FuncAll) && !(decorations & DecorAll));
@@ -121,12 +115,12 @@ private slots:
     void mainWindowAndMenuScaled()
     {
         const Expected &e = ForThisScreen();
-        QCOMPARE(DeviceSize(quiz->winId()), e.quiz);
+        QCOMPARE(DeviceSize(w->winId()), e.quiz);
         // Logical sizes stay the designed ones.
-        QCOMPARE(quiz->size(), QSize(663, 306));
-        QCOMPARE(quiz->centralWidget()->size(), QSize(663, 281));
-        QMenu *menu = quiz->mSelect;
-        menu->popup(quiz->mapToGlobal(QPoint(50, 30)));
+        QCOMPARE(w->size(), QSize(663, 306));
+        QCOMPARE(w->centralWidget()->size(), QSize(663, 281));
+        QMenu *menu = w->mSelect;
+        menu->popup(w->mapToGlobal(QPoint(50, 30)));
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         const QSize device = DeviceSize(menu->winId());
         menu->hide();
@@ -145,9 +139,10 @@ private slots:
         const bool shown = QTest::qWaitFor(
             [&] {
                 QProcess search;
-                search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                                         QStringLiteral("--pid"), QString::number(velora.processId()),
-                                                         QStringLiteral("--name"), QStringLiteral("^Velora$")});
+                search.start(QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--pid"), QString::number(velora.processId()),
+                              QStringLiteral("--name"), QStringLiteral("^Velora$")});
                 search.waitForFinished(5000);
                 const QString id = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
                 if (!id.isEmpty())
@@ -163,8 +158,8 @@ private slots:
 
     void pickerIsFixedModalAndWithoutButtons()
     {
-        quiz->mSelFlags->trigger();
-        quiz->btQuestion->click();
+        w->mSelFlags->trigger();
+        w->btQuestion->click();
         QString state, transient, normal;
         QSize pickerSize;
         QList<qulonglong> hints;
@@ -175,7 +170,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             // A timeout here shows up in the checks below (no hints, no cell found).
             (void)QTest::qWaitFor([&] { return flags->isVisible() && flags->cellFlag(1) != 0 && flags->cellFlag(16) != 0; });
-            (void)QTest::qWaitForWindowExposed(flags.get());
+            (void)QTest::qWaitForWindowExposed(flags);
             QTest::qWait(200); // let the hints reach the server
             const WId id = flags->winId();
             hints = MotifHints(id);
@@ -185,10 +180,10 @@ private slots:
             pickerSize = DeviceSize(id);
             // A click on the main window's button while the picker is shown must not get through.
             // (through the window, as the window system delivers it, so that modality applies)
-            const QPoint onButton = quiz->btQuestion->mapTo(quiz.get(), quiz->btQuestion->rect().center());
-            QTest::mouseClick(quiz->windowHandle(), Qt::LeftButton, {}, onButton);
+            const QPoint onButton = w->btQuestion->mapTo(w, w->btQuestion->rect().center());
+            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, onButton);
             QTest::qWait(50);
-            mainEnabledWhileShown = quiz->btQuestion->text() != QLatin1String("Antwort");
+            mainEnabledWhileShown = w->btQuestion->text() != QLatin1String("Antwort");
             for (int k = 1; k <= 16; ++k)
                 if (flags->cellFlag(k) == 1)
                     cellOfFlag1 = k;
@@ -200,7 +195,7 @@ private slots:
             }
             flags->btOK->click();
         });
-        quiz->btFlags->click();
+        w->btFlags->click();
 
         QCOMPARE(hints.size(), 5);
         // Qt leaves the resize function in the Motif hints; the fixed size is told by
@@ -211,7 +206,7 @@ private slots:
                  qPrintable(QString::number(hints[2])));
         QVERIFY(cellOfFlag1 > 0);
         QVERIFY2(state.contains(QLatin1String("_NET_WM_STATE_MODAL")), qPrintable(state));
-        QVERIFY2(transient.contains(QStringLiteral("0x%1").arg(quiz->winId(), 0, 16)), qPrintable(transient));
+        QVERIFY2(transient.contains(QStringLiteral("0x%1").arg(w->winId(), 0, 16)), qPrintable(transient));
         const QSize picker = ForThisScreen().picker;
         const QString fixed = QStringLiteral("%1 by %2").arg(picker.width()).arg(picker.height());
         QVERIFY2(normal.contains(QLatin1String("minimum size: ") + fixed)
@@ -219,7 +214,7 @@ private slots:
                  qPrintable(normal));
         QCOMPARE(pickerSize, picker);
         QVERIFY(!mainEnabledWhileShown);
-        QCOMPARE(quiz->edQuizItem->text(), QStringLiteral("1.jpg"));
+        QCOMPARE(w->edQuizItem->text(), QStringLiteral("1.jpg"));
 
         // Flag 1 is black over gold; selected, it is stretched to 166 x 100 and framed. Read back
         // from the screen in device pixels: the cell is 200 x 100 times the factor.

@@ -10,6 +10,7 @@
 #include "platform/imagecell.h"
 #include "platform/random.h"
 #include "platform/velapplication.h"
+#include "app/windows.h"
 #include "velflags/velflags.h"
 #include "velquiz/velquiz.h"
 
@@ -61,8 +62,9 @@ int main(int argc, char **argv)
     outDir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(outDir);
 
-    TfVelQuiz quiz;
-    TfVelFlags flags(&quiz);
+    VelWindows windows;
+    TfVelQuiz &quiz = windows.quiz;
+    TfVelFlags &flags = windows.flags;
     quiz.show();
     vel::Random().seed(2026); // the same pictures every time
     if (!QTest::qWaitForWindowExposed(&quiz))

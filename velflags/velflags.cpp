@@ -30,8 +30,14 @@ TfVelFlags::TfVelFlags(QWidget *parent) : QDialog(parent)
 
     connect(btOK, &QPushButton::clicked, this, &TfVelFlags::btOKClick);
     FormCreate();
-    for (int k = 1; k <= 16; ++k)
+    for (int k = 1; k <= cNumStates; ++k)
         connect(aImages[k], &vel::ImageCell::clicked, this, [this, k] { SelectFlag(k, aImages, aFlags[0]); });
+}
+
+TfVelFlags::~TfVelFlags()
+{
+    if (fVelFlags == this)
+        fVelFlags = nullptr;
 }
 
 void TfVelFlags::FormCreate()
@@ -42,16 +48,15 @@ void TfVelFlags::FormCreate()
 
 void TfVelFlags::FormActivate()
 {
-    const QString prefix = QStringLiteral("./flags/");
-    for (int k = 1; k <= 16; ++k)
+    for (int k = 1; k <= cNumStates; ++k)
         aFlags[k] = 0;
-    for (int i = 1; i <= 16; ++i) {
+    for (int i = 1; i <= cNumStates; ++i) {
         int r = 0;
         do {
             r = vel::Random16();
         } while (aFlags[r] != 0);
         aFlags[r] = i;
-        const QString name = QDir::toNativeSeparators(prefix + QString::number(i) + QStringLiteral(".jpg"));
+        const QString name = QDir::toNativeSeparators(FlagFileName(i));
         aImages[r]->loadFromFile(name);
         aImages[r]->setStretch(false);
     }

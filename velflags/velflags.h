@@ -1,16 +1,18 @@
 #pragma once
 // The flag picker: a modal window with the sixteen flags in random cells; the user selects one
-// and confirms with OK.
+// and confirms with OK. The main window shows it from btFlagsClick and reads the confirmed flag
+// number; the pictures come from the files FlagFileName names, through the image cells.
 #include <QDialog>
 #include <array>
 #include <cstdint>
 #include <exception>
 
 #include "ui_velflags.h"
+#include "velquiz/quizdata.h"
 
 namespace vel { class ImageCell; }
 
-using TFlagImages = std::array<vel::ImageCell *, 17>; // 1-based; entry 0 unused
+using TFlagImages = std::array<vel::ImageCell *, cNumStates + 1>; // 1-based; entry 0 unused
 
 // Moves the selection mark (the stretch mode) from cell `selected` to cell `n`.
 void SelectFlag(int n, TFlagImages images, std::int32_t &selected);
@@ -22,6 +24,7 @@ class TfVelFlags : public QDialog, public Ui::TfVelFlags {
     Q_OBJECT
 public:
     explicit TfVelFlags(QWidget *parent = nullptr);
+    ~TfVelFlags() override;
 
     std::int32_t flag() const { return iFlag; }
     std::int32_t cellFlag(int k) const { return aFlags.at(static_cast<std::size_t>(k)); }
@@ -44,7 +47,7 @@ protected:
 private:
     void RunActivation();
 
-    std::array<std::int32_t, 17> aFlags{};
+    std::array<std::int32_t, cNumStates + 1> aFlags{}; // [0]: the selected cell
     TFlagImages aImages{};
     std::int32_t iFlag = 0;
     std::exception_ptr activationError;

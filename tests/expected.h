@@ -1,0 +1,107 @@
+#pragma once
+// What the quiz must know, written out by hand for the tests to judge the program against; no
+// value here is taken from the program's own tables.
+#include <QString>
+#include <QStringList>
+
+namespace expected {
+
+struct State {
+    const char *name;
+    const char *capital;
+    int area;           // km²
+    double inhabitants; // millions
+    const char *areaClass;
+    const char *inhClass;
+};
+
+// Indexed from 0: state N is kStates[N - 1].
+inline constexpr State kStates[16] = {
+    {"Baden-Württemberg", "Stuttgart", 35751, 11.1, "30.000 - 50.000 km²", "über 10 Millionen"},
+    {"Bayern", "München", 70552, 13.1, "über 50.000 km²", "über 10 Millionen"},
+    {"Berlin", "Berlin", 892, 3.7, "   500 -  1.000 km²", "3 -  4 Millionen"},
+    {"Brandenburg", "Potsdam", 29486, 2.5, "25.000 - 30.000 km²", "2 -  3 Millionen"},
+    {"Bremen", "Bremen", 419, 0.7, "weniger als 500 km²", "weniger als 1 Million"},
+    {"Hamburg", "Hamburg", 755, 1.8, "   500 -  1.000 km²", "1 -  2 Millionen"},
+    {"Hessen", "Wiesbaden", 21115, 6.3, "20.000 - 25.000 km²", "6 -  7 Millionen"},
+    {"Mecklenburg-Vorpommern", "Schwerin", 23180, 1.6, "20.000 - 25.000 km²", "1 -  2 Millionen"},
+    {"Niedersachsen", "Hannover", 47635, 8.0, "30.000 - 50.000 km²", "8 -  9 Millionen"},
+    {"Nordrhein-Westfalen", "Düsseldorf", 34098, 17.9, "30.000 - 50.000 km²", "über 10 Millionen"},
+    {"Rheinland-Pfalz", "Mainz", 19853, 4.1, "15.000 - 20.000 km²", "4 -  5 Millionen"},
+    {"Saarland", "Saarbrücken", 2570, 1.0, " 2.500 -  5.000 km²", "1 -  2 Millionen"},
+    {"Sachsen", "Dresden", 18416, 4.1, "15.000 - 20.000 km²", "4 -  5 Millionen"},
+    {"Sachsen-Anhalt", "Magdeburg", 20446, 2.2, "20.000 - 25.000 km²", "2 -  3 Millionen"},
+    {"Schleswig-Holstein", "Kiel", 15799, 2.9, "15.000 - 20.000 km²", "2 -  3 Millionen"},
+    {"Thüringen", "Erfurt", 16173, 2.1, "15.000 - 20.000 km²", "2 -  3 Millionen"},
+};
+
+inline constexpr const char *kSortedCapitals[16] = {
+    "Berlin", "Bremen", "Dresden", "Düsseldorf", "Erfurt", "Hamburg", "Hannover", "Kiel",
+    "Magdeburg", "Mainz", "München", "Potsdam", "Saarbrücken", "Schwerin", "Stuttgart", "Wiesbaden",
+};
+
+// The class labels with their alignment blanks, and the limits of each class (class j runs from
+// limit j - 1 to limit j): areas in thousands of km², inhabitants in millions.
+inline constexpr const char *kAreaGroups[11] = {
+    "weniger als 500 km²", "   500 -  1.000 km²", " 1.000 -  2.500 km²", " 2.500 -  5.000 km²",
+    " 5.000 - 10.000 km²", "10.000 - 15.000 km²", "15.000 - 20.000 km²", "20.000 - 25.000 km²",
+    "25.000 - 30.000 km²", "30.000 - 50.000 km²", "über 50.000 km²",
+};
+inline constexpr double kAreaLimits[12] = {0, 0.5, 1.0, 2.5, 5, 10, 15, 20, 25, 30, 50, 100};
+inline constexpr const char *kInhGroups[11] = {
+    "weniger als 1 Million", "1 -  2 Millionen", "2 -  3 Millionen", "3 -  4 Millionen",
+    "4 -  5 Millionen", "5 -  6 Millionen", "6 -  7 Millionen", "7 -  8 Millionen",
+    "8 -  9 Millionen", "9 - 10 Millionen", "über 10 Millionen",
+};
+inline constexpr double kInhLimits[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20};
+
+// By quiz kind 1 to 5: the word in the window title and the caption before the answer control.
+inline constexpr const char *kTitles[5] = {"Hauptstädte", "Hauptstädte", "Landesflächen", "Einwohner", "Flaggen"};
+inline constexpr const char *kItems[5] = {"Hauptstadt", "Hauptstadt", "Landesfläche", "Einwohner", "Flagge"};
+
+inline QString U(const char *s) { return QString::fromUtf8(s); }
+
+// The state index of a state's name, 0 for none.
+inline int StateIndex(const QString &name)
+{
+    for (int i = 1; i <= 16; ++i)
+        if (U(kStates[i - 1].name) == name)
+            return i;
+    return 0;
+}
+
+// The right answer for quiz kind `kind` (1 to 5) and state index `state`, as the user must give it.
+inline QString RightAnswer(int kind, int state)
+{
+    const State &s = kStates[state - 1];
+    switch (kind) {
+    case 1:
+    case 2: return U(s.capital);
+    case 3: return U(s.areaClass);
+    case 4: return U(s.inhClass);
+    case 5: return QString::number(state) + QStringLiteral(".jpg");
+    default: return {};
+    }
+}
+
+// The right answer for the state named on screen.
+inline QString RightAnswerFor(int kind, const QString &stateName) { return RightAnswer(kind, StateIndex(stateName)); }
+
+template <std::size_t N>
+QStringList List(const char *const (&texts)[N])
+{
+    QStringList l;
+    for (const char *t : texts)
+        l << U(t);
+    return l;
+}
+
+inline QStringList StateNames()
+{
+    QStringList l;
+    for (const State &s : kStates)
+        l << U(s.name);
+    return l;
+}
+
+} // namespace expected
