@@ -1,4 +1,5 @@
 // Velora: a quiz on the sixteen German federal states.
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -7,8 +8,11 @@
 
 int main(int argc, char *argv[])
 {
-    // The windows are laid out in device pixels; no scaling of the program's own.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // The windows are laid out in logical pixels and Qt scales the whole program by the screen's
+    // factor, as a desktop enlarges a program that does not scale itself, only sharper. The factor
+    // is used as it is, not rounded (Qt 6's default, named so that it stays): the layout was drawn
+    // at 120 pixels per inch, so at 125 % the user sees it as drawn, and 150 % stays 150 %.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
     vel::VelApplication app(argc, argv);
 

@@ -47,6 +47,19 @@ foreach(size IN LISTS VELORA_ICON_SIZES)
     VERBATIM)
   list(APPEND velora_package_files ${png})
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  # The same size on a 200 % screen: the theme's @2 folder holds it at twice the pixels.
+  math(EXPR double "${size} * 2")
+  set(dir2 ${CMAKE_BINARY_DIR}/icons/${size}x${size}@2)
+  set(png2 ${dir2}/${VELORA_ICON_NAME}.png)
+  add_custom_command(
+    OUTPUT ${png2}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir2}
+    COMMAND $<TARGET_FILE:iconrender> ${velora_icon_svg} ${png2} ${double}
+    DEPENDS ${velora_icon_svg} iconrender
+    COMMENT "Rendering the icon at ${size}x${size}@2"
+    VERBATIM)
+  list(APPEND velora_package_files ${png2})
+  install(FILES ${png2} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}@2/apps)
 endforeach()
 install(FILES ${velora_icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${VELORA_ICON_NAME}.svg)
@@ -121,8 +134,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not linked, so shlibdeps cannot see them: the xcb platform plugin, the SVG icon engine that
 # draws the window icon, and the fixed-pitch font of the answer list.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6, fonts-dejavu-core")
-# Qt's own texts (standard buttons, context menus) in German, loaded when present.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Qt's own texts (standard buttons, context menus) in German, loaded when present; and Qt's
+# Wayland platform plugin, for a Wayland session: with XWayland the program also runs on the X11
+# plugin it depends on, but without an X server it cannot start at all.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   message(STATUS "Debian package: install prefix is ${CMAKE_INSTALL_PREFIX}; a package for "

@@ -1,7 +1,7 @@
 #pragma once
 // Applies what the .ui layouts say beyond what uic generates: pixel font sizes, font fallbacks,
-// list item heights and the designed window position and client size. The program does no
-// scaling of its own, so everything is in device pixels.
+// list item heights and the designed window position and client size. Everything is in logical
+// pixels; Qt scales them to the screen.
 class QLabel;
 class QLineEdit;
 class QString;

@@ -1,5 +1,8 @@
 // What only a real X server shows: the window-manager hints of both windows, the picker's
-// modality, and the painted flag cells. Runs under Xvfb on the xcb platform.
+// modality, and the painted flag cells. Runs under Xvfb on the xcb platform, once at 96 dpi and
+// again on high-resolution screens (VELORA_TEST_DPI names the server's dpi), where every window
+// must be scaled as a whole: device sizes are the designed ones times the screen's factor.
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -35,6 +38,43 @@ QList<qulonglong> MotifHints(WId id)
     return values;
 }
 
+// The X window's size in device pixels, as xwininfo reports it.
+QSize DeviceSize(WId id)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    if (!p.waitForFinished(5000))
+        return {};
+    const QString text = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const auto w = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(text);
+    const auto h = QRegularExpression(QStringLiteral("Height: (\\d+)")).match(text);
+    return w.hasMatch() && h.hasMatch() ? QSize(w.captured(1).toInt(), h.captured(1).toInt()) : QSize();
+}
+
+// What each screen resolution must give, in device pixels: the main window's client area with its
+// menu bar (663 x 306 as designed), the picker's client area (848 x 587) and the open "Auswahl"
+// menu, which measures 187 x 110 at 96 dpi with the set-up's fonts.
+struct Expected {
+    int dpi;
+    double scale;
+    QSize quiz, picker, menu;
+};
+const Expected cExpected[] = {
+    {96, 1.0, {663, 306}, {848, 587}, {187, 110}},
+    {120, 1.25, {829, 383}, {1060, 734}, {234, 138}},
+    {144, 1.5, {995, 459}, {1272, 881}, {281, 165}},
+    {192, 2.0, {1326, 612}, {1696, 1174}, {374, 220}},
+};
+
+const Expected &ForThisScreen()
+{
+    const int dpi = qEnvironmentVariableIntValue("VELORA_TEST_DPI");
+    for (const Expected &e : cExpected)
+        if (e.dpi == (dpi ? dpi : 96))
+            return e;
+    qFatal("no expected sizes for %d dpi", dpi);
+}
+
 enum : qulonglong { FuncAll = 1, FuncResize = 2, FuncMinimize = 8, FuncMaximize = 16, FuncClose = 32 };
 enum : qulonglong { DecorAll = 1, DecorTitle = 8, DecorMenu = 16, DecorMinimize = 32, DecorMaximize = 64 };
 
@@ -48,6 +88,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs an X server (xvfb-run)");
+        // The server is set up as the test run says (else the sizes below would prove nothing).
+        QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), ForThisScreen().scale);
         openWindows();
     }
     void cleanupTestCase()
@@ -70,11 +112,57 @@ private slots:
         QVERIFY(!flags->isVisible());
     }
 
+    // The main window and an open menu, each scaled as a whole.
+    void mainWindowAndMenuScaled()
+    {
+        const Expected &e = ForThisScreen();
+        QCOMPARE(DeviceSize(w->winId()), e.quiz);
+        // Logical sizes stay the designed ones.
+        QCOMPARE(w->size(), QSize(663, 306));
+        QCOMPARE(w->centralWidget()->size(), QSize(663, 281));
+        QMenu *menu = w->mSelect;
+        menu->popup(w->mapToGlobal(QPoint(50, 30)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QSize device = DeviceSize(menu->winId());
+        menu->hide();
+        QCOMPARE(device, e.menu);
+    }
+
+    // The program itself, started as the user starts it, scales its window to the screen too.
+    void programScaledAsAWhole()
+    {
+        QProcess velora;
+        velora.setWorkingDirectory(QStringLiteral(VELORA_BUILD_DIR));
+        velora.start(QStringLiteral(VELORA_PROGRAM), {});
+        QVERIFY(velora.waitForStarted(5000));
+        QSize size;
+        // The window appears when the program has started; its size once it is mapped.
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                QProcess search;
+                search.start(QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--pid"), QString::number(velora.processId()),
+                              QStringLiteral("--name"), QStringLiteral("^Velora$")});
+                search.waitForFinished(5000);
+                const QString id = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+                if (!id.isEmpty())
+                    size = DeviceSize(WId(id.section(QLatin1Char('\n'), 0, 0).toULongLong()));
+                return size.isValid();
+            },
+            20000);
+        velora.kill();
+        velora.waitForFinished(5000);
+        QVERIFY(shown);
+        QCOMPARE(size, ForThisScreen().quiz);
+    }
+
     void pickerIsFixedModalAndWithoutButtons()
     {
         w->mSelFlags->trigger();
         w->btQuestion->click();
         QString state, transient, normal;
+        QSize pickerSize;
         QList<qulonglong> hints;
         QImage painted;
         int cellOfFlag1 = 0;
@@ -90,6 +178,7 @@ private slots:
             state = Xprop(id, "_NET_WM_STATE");
             transient = Xprop(id, "WM_TRANSIENT_FOR");
             normal = Xprop(id, "WM_NORMAL_HINTS");
+            pickerSize = DeviceSize(id);
             // A click on the main window's button while the picker is shown must not get through.
             // (through the window, as the window system delivers it, so that modality applies)
             const QPoint onButton = w->btQuestion->mapTo(w, w->btQuestion->rect().center());
@@ -119,21 +208,27 @@ private slots:
         QVERIFY(cellOfFlag1 > 0);
         QVERIFY2(state.contains(QLatin1String("_NET_WM_STATE_MODAL")), qPrintable(state));
         QVERIFY2(transient.contains(QStringLiteral("0x%1").arg(w->winId(), 0, 16)), qPrintable(transient));
-        QVERIFY2(normal.contains(QLatin1String("minimum size: 848 by 587"))
-                     && normal.contains(QLatin1String("maximum size: 848 by 587")),
+        const QSize picker = ForThisScreen().picker;
+        const QString fixed = QStringLiteral("%1 by %2").arg(picker.width()).arg(picker.height());
+        QVERIFY2(normal.contains(QLatin1String("minimum size: ") + fixed)
+                     && normal.contains(QLatin1String("maximum size: ") + fixed),
                  qPrintable(normal));
+        QCOMPARE(pickerSize, picker);
         QVERIFY(!mainEnabledWhileShown);
         QCOMPARE(w->edQuizItem->text(), QStringLiteral("1.jpg"));
 
-        // Flag 1 is black over gold; selected, it is stretched to 166 x 100 and framed.
-        QCOMPARE(painted.size(), QSize(200, 100));
-        const QColor top = painted.pixelColor(80, 20), bottom = painted.pixelColor(80, 80);
+        // Flag 1 is black over gold; selected, it is stretched to 166 x 100 and framed. Read back
+        // from the screen in device pixels: the cell is 200 x 100 times the factor.
+        const double f = ForThisScreen().scale;
+        const auto at = [&](int x, int y) { return painted.pixelColor(int(x * f), int(y * f)); };
+        QCOMPARE(painted.size(), (QSizeF(200, 100) * f).toSize());
+        const QColor top = at(80, 20), bottom = at(80, 80);
         QVERIFY2(top.lightness() < 40, qPrintable(top.name()));
         QVERIFY2(bottom.red() > 200 && bottom.green() > 180 && bottom.blue() < 100, qPrintable(bottom.name()));
-        QVERIFY2(painted.pixelColor(160, 80) == bottom || qAbs(painted.pixelColor(160, 80).red() - bottom.red()) < 30,
+        QVERIFY2(at(160, 80) == bottom || qAbs(at(160, 80).red() - bottom.red()) < 30,
                  "the stretched picture reaches past its own width of 150");
-        QCOMPARE(painted.pixelColor(1, 1), flags->cell(cellOfFlag1)->palette().color(QPalette::Highlight));
-        QCOMPARE(painted.pixelColor(185, 50), flags->palette().color(QPalette::Window));
+        QCOMPARE(at(1, 1), flags->cell(cellOfFlag1)->palette().color(QPalette::Highlight));
+        QCOMPARE(at(185, 50), flags->palette().color(QPalette::Window));
     }
 };
 

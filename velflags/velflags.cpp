@@ -8,6 +8,7 @@
 
 #include "platform/design.h"
 #include "platform/imagecell.h"
+#include "platform/windowframe.h"
 #include "platform/random.h"
 
 TfVelFlags *fVelFlags = nullptr;
@@ -50,7 +51,7 @@ TfVelFlags::TfVelFlags(QWidget *parent) : QDialog(parent)
     setupUi(this);
     vel::ApplyDesign(this);
     // A caption but no border icons at all, and a fixed size.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
 
     static const bool factoryInstalled = [] {

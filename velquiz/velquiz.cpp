@@ -8,8 +8,10 @@
 #include <exception>
 
 #include "platform/design.h"
+#include "platform/palette.h"
 #include "platform/random.h"
 #include "platform/velapplication.h"
+#include "platform/windowframe.h"
 #include "velflags/velflags.h"
 
 TfVelQuiz *fVelQuiz = nullptr;
@@ -47,6 +49,10 @@ void SetWidgetColor(QWidget *w, QPalette::ColorRole role, TColor color)
         p.setColor(role, QApplication::palette(w).color(role));
     else
         p.setColor(role, QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)));
+    // A background of the quiz's own takes the text colour that reads best on it, whatever the scheme.
+    if (role == QPalette::Base)
+        p.setColor(QPalette::Text, color == clDefault ? QApplication::palette(w).color(QPalette::Text)
+                                                      : vel::ReadableOn(p.color(QPalette::Base)));
     w->setPalette(p);
 }
 
@@ -71,10 +77,13 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     vel::ApplyDesign(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    vel::RefuseMaximize(this);
 
     // The pick lists never change and the judged text is what was typed or picked.
     cobQuizItem->setInsertPolicy(QComboBox::NoInsert);
     cobQuizItem->setCompleter(nullptr);
+    // The red of a wrong answer on a dark scheme's field would be hard to read (below 4:1).
+    vel::KeepBaseFor(edEval, QColor(Qt::red), 4.0);
 
     connect(mQuizNew, &QAction::triggered, this, &TfVelQuiz::mQuizNewClick);
     connect(mQuizExit, &QAction::triggered, this, &TfVelQuiz::mQuizExitClick);

@@ -27,6 +27,10 @@ for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo 
     || bad "Depends lacks $p"
 done
 
+# Recommended: Qt's Wayland plugin, for sessions without an X server.
+field Recommends | tr ',|' '\n\n' | awk '$1 == "qt6-wayland" { found = 1 } END { exit !found }' \
+  || bad "Recommends lacks qt6-wayland: $(field Recommends)"
+
 list=$(dpkg-deb -c "$deb") || { echo "FAIL: dpkg-deb cannot list $deb" >&2; exit 1; }
 paths=$(printf '%s\n' "$list" | awk '{ print $6 }')
 owners=$(printf '%s\n' "$list" | awk '$2 != "root/root" { print $6 }')

@@ -62,6 +62,10 @@ for s in "${sizes[@]}"; do
   # The rounded corners are see-through, the middle is solid.
   alpha=$(convert "$png" -format '%[fx:p{0,0}.a < 0.05 ? 1 : 0] %[fx:p{w/2,h/2}.a > 0.95 ? 1 : 0]' info: 2>&1)
   [ "$alpha" = "1 1" ] || bad "${s}x${s}/apps/$icon.png: corner/centre opacity test gave '$alpha', expected '1 1'"
+  # The same size for a 200 % screen, at twice the pixels.
+  png2=$icons/${s}x${s}@2/apps/$icon.png
+  got=$(identify -format '%m %w %h %A' "$png2" 2>&1)
+  [ "$got" = "PNG $((s * 2)) $((s * 2)) True" ] || bad "${s}x${s}@2/apps/$icon.png is '$got', expected 'PNG $((s * 2)) $((s * 2)) True'"
 done
 
 meta=$top/share/metainfo/$appid.metainfo.xml

@@ -1,0 +1,94 @@
+// The program as a Wayland client (Weston, where Qt draws the window frames itself): both windows
+// at their designed sizes, the main window with a frame that never maximises, the picker without
+// any border button, modal, and a flag question played to its judgement.
+#include <QMargins>
+#include <QTest>
+#include <QWindow>
+
+#include "platform/imagecell.h"
+#include "testutil.h"
+#include "velflags/velflags.h"
+#include "velquiz/velquiz.h"
+
+class TestWayland : public QObject, protected testutil::WindowsFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName().startsWith(QLatin1String("wayland")),
+                 "needs a Wayland compositor (weston-run.sh)");
+        openWindows();
+    }
+    void cleanupTestCase() { closeWindows(); }
+
+    void mainWindowAsDesigned()
+    {
+        QCOMPARE(w->size(), QSize(663, 306));
+        QCOMPARE(w->centralWidget()->size(), QSize(663, 281));
+        // Qt's own frame, with the caption bar above the window.
+        QVERIFY2(w->windowHandle()->frameMargins().top() > 0,
+                 qPrintable(QStringLiteral("%1").arg(w->windowHandle()->frameMargins().top())));
+        QVERIFY(!flags->isVisible());
+    }
+
+    // What the maximise button of Qt's frame asks for, and what a double click on the caption does.
+    void mainWindowNeverMaximised()
+    {
+        w->windowHandle()->setWindowStates(Qt::WindowMaximized);
+        // Undone once the compositor has answered; then the window is as designed again.
+        QTRY_VERIFY(!(w->windowHandle()->windowStates() & Qt::WindowMaximized));
+        QTest::qWait(100); // a late configure of the compositor would show here
+        QVERIFY(!(w->windowState() & Qt::WindowMaximized));
+        QTRY_COMPARE(w->size(), QSize(663, 306));
+        QCOMPARE(w->windowHandle()->size(), QSize(663, 306));
+    }
+
+    void flagQuestionThroughModalPicker()
+    {
+        w->mSelFlags->trigger();
+        w->btQuestion->click();
+        const int land = w->land();
+        QVERIFY(land >= 1 && land <= 16);
+        QMargins pickerFrame(-1, -1, -1, -1);
+        QSize pickerSize;
+        QWindow *modal = nullptr;
+        bool mainBlocked = false;
+        int cell = 0;
+        QTimer::singleShot(0, [&] {
+            // A timeout shows up in the checks below (no size, no cell).
+            (void)QTest::qWaitFor([&] { return flags->isVisible() && flags->cellFlag(1) != 0 && flags->cellFlag(16) != 0; });
+            (void)QTest::qWaitForWindowExposed(flags);
+            pickerFrame = flags->windowHandle()->frameMargins();
+            pickerSize = flags->size();
+            modal = QGuiApplication::modalWindow();
+            // A click on the main window's button, delivered to its window as the compositor does.
+            const QPoint onButton = w->btQuestion->mapTo(w, w->btQuestion->rect().center());
+            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, onButton);
+            QTest::qWait(50);
+            mainBlocked = w->btQuestion->text() == QLatin1String("Antwort");
+            for (int k = 1; k <= 16; ++k)
+                if (flags->cellFlag(k) == land)
+                    cell = k;
+            if (cell)
+                QTest::mouseClick(flags->cell(cell), Qt::LeftButton, {}, QPoint(20, 20));
+            flags->btOK->click();
+        });
+        w->btFlags->click();
+
+        QCOMPARE(pickerSize, QSize(848, 587));
+        // No frame, so none of the buttons Qt's frame would draw whatever the flags say.
+        QCOMPARE(pickerFrame, QMargins());
+        QVERIFY(modal && modal == flags->windowHandle());
+        QVERIFY(mainBlocked);
+        QVERIFY(cell > 0);
+        QCOMPARE(w->edQuizItem->text(), QString::number(land) + QStringLiteral(".jpg"));
+        w->btQuestion->click();
+        QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
+        QCOMPARE(w->evalColor(), clLime);
+        QCOMPARE(w->edSuccess->text(), QStringLiteral("100%"));
+    }
+};
+
+VEL_TEST_MAIN(TestWayland)
+#include "tst_wayland.moc"
