@@ -6,8 +6,8 @@
 
 int main(int argc, char *argv[])
 {
-    // As the program does: the window is laid out in device pixels.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // As the program does: Qt scales by the screen's factor as it is.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     const auto window = bare::BuildQuizWindow();
     window->show();
