@@ -67,6 +67,26 @@ inline void TypeText(QWidget *w, const QString &text)
     }
 }
 
+// Runs `action` each time `target` receives an event of type `type`, while it lives.
+class OnEvent : public QObject {
+public:
+    OnEvent(QObject *target, QEvent::Type type, std::function<void()> action)
+        : type_(type), action_(std::move(action))
+    {
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type_)
+            action_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> action_;
+};
+
 inline void PressReturn(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
 
 // Picks the item with `text` from the combo box's drop-down list with the mouse.

@@ -10,6 +10,7 @@
 
 #include "testutil.h"
 #include "velflags/velflags.h"
+#include "platform/announcer.h"
 #include "platform/random.h"
 #include "velquiz/velquiz.h"
 
@@ -927,22 +928,29 @@ private slots:
 
     void judgementReachesTheScreenReader()
     {
-        // The judgement and the new rate become the focused control's description, which screen
-        // readers speak when it changes; the next question takes it away again.
+        // After each judgement a notification with the judgement and the new rate appears for
+        // screen readers, which speak a notification as it is shown, wherever the focus is; the
+        // focus stays in the answer field. (The offscreen platform has no accessibility bridge, so
+        // the showing is watched here, and what the bridge reports of the notification is asked.)
+        QStringList shown;
+        auto *announcer = const_cast<vel::Announcer *>(w->announcement());
+        QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(announcer);
+        QCOMPARE(ai->role(), QAccessible::Notification);
+        QCOMPARE(ai->text(QAccessible::Name), QStringLiteral("Bewertung"));
+        testutil::OnEvent watch(announcer, QEvent::Show, [&] { shown << ai->text(QAccessible::Description); });
         chooseKind(2);
         Click(w->btQuestion);
-        QCOMPARE(QApplication::focusWidget(), w->edQuizItem);
-        const QString before = w->edQuizItem->accessibleDescription();
         TypeText(w->edQuizItem, QStringLiteral("Bonn"));
+        const QString first = rightAnswer();
         PressReturn(w->edQuizItem);
-        QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(w->edQuizItem);
-        QCOMPARE(ai->text(QAccessible::Description),
-                 QStringLiteral("Falsch! Richtige Antwort = ") + rightAnswer() + QStringLiteral(", Erfolgsquote 0%"));
+        QCOMPARE(QApplication::focusWidget(), w->edQuizItem);
         PressReturn(w->edQuizItem);
-        QCOMPARE(ai->text(QAccessible::Description), before);
         TypeText(w->edQuizItem, rightAnswer());
         PressReturn(w->edQuizItem);
-        QCOMPARE(ai->text(QAccessible::Description), QStringLiteral("Richtig!, Erfolgsquote 50%"));
+        QCOMPARE(shown, QStringList({QStringLiteral("Falsch! Richtige Antwort = ") + first + QStringLiteral(", Erfolgsquote 0%"),
+                                     QStringLiteral("Richtig!, Erfolgsquote 50%")}));
+        QCOMPARE(announcer->size(), QSize(0, 0)); // nothing to see on screen
+        QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);
     }
 
     void keyboardPlay()

@@ -48,17 +48,17 @@ void SelectFlag(int n, TFlagImages images, std::int32_t &selected)
 TfVelFlags::TfVelFlags(QWidget *parent) : QDialog(parent)
 {
     fVelFlags = this;
-    setupUi(this);
-    vel::ApplyDesign(this);
-    // A caption but no border icons at all, and a fixed size.
-    vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(size());
-
+    // Before the layout: setting it up may already ask for the window's accessible interface.
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(PickerAccessibleFactory);
         return true;
     }();
     Q_UNUSED(factoryInstalled);
+    setupUi(this);
+    vel::ApplyDesign(this);
+    // A caption but no border icons at all, and a fixed size.
+    vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(size());
 
     connect(btOK, &QPushButton::clicked, this, &TfVelFlags::btOKClick);
     FormCreate();

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "platform/announcer.h"
 #include "platform/design.h"
 #include "platform/palette.h"
 #include "platform/random.h"
@@ -104,6 +105,7 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     cobQuizItem->installEventFilter(returnClicks);
     cobQuizItem->lineEdit()->installEventFilter(returnClicks);
 
+    announcer = new vel::Announcer(QStringLiteral("Bewertung"), centralWidget());
     FormCreate();
 }
 
@@ -267,7 +269,7 @@ void TfVelQuiz::DrawQuestion()
         edQuizItem->setFocus();
     else
         cobQuizItem->setFocus();
-    Announce(QString());
+    announcer->say(QString());
     btQuestion->setText(QStringLiteral("Antwort"));
     btFlags->setEnabled(true);
 }
@@ -293,7 +295,8 @@ void TfVelQuiz::JudgeAnswer()
     const int rate = SuccessRate(iCorrect, iQuestions);
     edSuccess->setText(QString::number(rate) + QLatin1Char('%'));
     SetWidgetColor(edSuccess, QPalette::Base, SuccessColor(rate));
-    Announce(edEval->text() + QStringLiteral(", Erfolgsquote ") + edSuccess->text());
+    // Heard by screen readers although the focus stays in the answer control.
+    announcer->say(edEval->text() + QStringLiteral(", Erfolgsquote ") + edSuccess->text());
     btQuestion->setText(QStringLiteral("Frage"));
     if (iQuestions == cNumStates) {
         QMessageBox::information(this, QStringLiteral("Velora"),
@@ -321,24 +324,4 @@ void TfVelQuiz::btFlagsClick()
     if (shown == QDialog::Accepted && fVelFlags->flag() > 0)
         edQuizItem->setText(FlagToken(fVelFlags->flag()));
     btFlags->setEnabled(false);
-}
-
-void TfVelQuiz::Announce(const QString &text)
-{
-    // A screen reader speaks a change of the focused control's description, so the judgement is
-    // heard where the user is, while the focus stays there.
-    QWidget *focused = QApplication::focusWidget();
-    if (focused && cobQuizItem->isAncestorOf(focused))
-        focused = cobQuizItem; // the list's own field stands for the list
-    if (announcedAt && announcedAt != focused)
-        announcedAt->setAccessibleDescription(announcedWas);
-    if (!focused || !isAncestorOf(focused)) {
-        announcedAt = nullptr;
-        return;
-    }
-    if (announcedAt != focused) {
-        announcedAt = focused;
-        announcedWas = focused->accessibleDescription();
-    }
-    focused->setAccessibleDescription(text.isEmpty() ? announcedWas : text);
 }

@@ -5,13 +5,14 @@
 // the flag quiz through btFlagsClick.
 #include <QMainWindow>
 #include <QPalette>
-#include <QPointer>
 #include <cstdint>
 
 #include "ui_velquiz.h"
 #include "velquiz/quizdata.h"
 
 class QAction;
+namespace vel { class Announcer; }
+namespace vel { class Announcer; }
 
 class TfVelQuiz;
 extern TfVelQuiz *fVelQuiz;
@@ -42,6 +43,8 @@ public:
     // The colour of edEval's text and of edSuccess's background, as TColor values.
     TColor evalColor() const;
     TColor successColor() const;
+    // What screen readers were last told.
+    const vel::Announcer *announcement() const { return announcer; }
 
 public slots:
     void FormCreate();
@@ -61,13 +64,11 @@ private:
     void ConnectKindItem(QAction *item, void (TfVelQuiz::*handler)());
     void DrawQuestion();
     void JudgeAnswer();
-    // Puts `text` where a screen reader reads it out, an empty text restores what was there.
-    void Announce(const QString &text);
-    QPointer<QWidget> announcedAt;
-    QString announcedWas;
 
     friend void SetupQuiz(int, const TArrayS &, const TAreaGroups &, const TInhGroups &);
     friend void ResetQuiz(int &, int &);
+
+    vel::Announcer *announcer = nullptr;
 
     std::int32_t iQuiz = 0;
     std::int32_t iQuestions = 0;
