@@ -80,9 +80,6 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     vel::RefuseMaximize(this);
 
-    // The pick lists never change and the judged text is what was typed or picked.
-    cobQuizItem->setInsertPolicy(QComboBox::NoInsert);
-    cobQuizItem->setCompleter(nullptr);
     // The red of a wrong answer on a dark scheme's field would be hard to read (below 4:1).
     vel::KeepBaseFor(edEval, QColor(Qt::red), 4.0);
 
