@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 
+#include <algorithm>
+#include <atomic>
+
 #include "platform/design.h"
 #include "platform/imagecell.h"
 #include "platform/random.h"
@@ -20,6 +23,9 @@ void SelectFlag(int n, TFlagImages images, std::int32_t &selected)
 
 TfVelFlags::TfVelFlags(QWidget *parent) : QDialog(parent)
 {
+    // With the user-interface thread, as many decoders as cores, but few: each holds a picture's
+    // working memory (a progressive file's whole coefficient buffer).
+    decodePool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4) - 1);
     fVelFlags = this;
     setupUi(this);
     vel::ApplyDesign(this);
@@ -44,14 +50,42 @@ void TfVelFlags::FormActivate()
     const QString prefix = QStringLiteral("./flags/");
     for (int k = 1; k <= 16; ++k)
         aFlags[k] = 0;
+    // The file of flag i does not depend on the cell it goes to, so the sixteen are decoded first,
+    // side by side; the loop below then hands them out as it would load them one by one: the same
+    // draws, stopping at the first flag that failed, later results unused.
+    std::array<QString, 17> names;
+    for (int i = 1; i <= 16; ++i) {
+        const QString name = QDir::toNativeSeparators(prefix + QString::number(i) + QStringLiteral(".jpg"));
+        names[i] = name;
+    }
+    std::array<vel::Picture, 17> pictures;
+    std::array<std::exception_ptr, 17> errors;
+    const QSize cellSize = aImages[1]->size(); // all cells are alike
+    const qreal dpr = aImages[1]->devicePixelRatioF();
+    std::atomic<int> next{1};
+    const auto decodeRest = [&] {
+        for (int i; (i = next.fetch_add(1)) <= 16;) {
+            try {
+                pictures[i] = vel::ImageCell::decode(names[i], cellSize, dpr);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        }
+    };
+    for (int helper = 0; helper < decodePool.maxThreadCount(); ++helper)
+        decodePool.start(decodeRest);
+    decodeRest();
+    decodePool.waitForDone();
+
     for (int i = 1; i <= 16; ++i) {
         int r = 0;
         do {
             r = vel::Random16();
         } while (aFlags[r] != 0);
         aFlags[r] = i;
-        const QString name = QDir::toNativeSeparators(prefix + QString::number(i) + QStringLiteral(".jpg"));
-        aImages[r]->loadFromFile(name);
+        if (errors[i])
+            std::rethrow_exception(errors[i]);
+        aImages[r]->setPicture(std::move(pictures[i]));
         aImages[r]->setStretch(false);
     }
     aFlags[0] = 0;

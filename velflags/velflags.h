@@ -2,6 +2,7 @@
 // The flag picker: a modal window with the sixteen flags in random cells; the user selects one
 // and confirms with OK.
 #include <QDialog>
+#include <QThreadPool>
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -48,4 +49,6 @@ private:
     TFlagImages aImages{};
     std::int32_t iFlag = 0;
     std::exception_ptr activationError;
+    // Helps the user-interface thread decode the sixteen files side by side.
+    QThreadPool decodePool;
 };
