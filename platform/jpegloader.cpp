@@ -629,12 +629,13 @@ QSize Wanted(const DecodeFit &fit, QSize file)
 }
 
 // Whether the scan being decoded has run out of data: its decoder has met the end marker made up
-// at the input's end, or a marker other than a restart marker where the data should go on. At the
-// scan's true end it meets the next marker only in its last row.
+// at the input's end, or a marker where the data should go on (a restart marker counts only where
+// the file declares restarts). At the scan's true end it meets the next marker only in its last row.
 bool DataEnded(const Decoder &d)
 {
     const int m = d.cinfo.unread_marker;
-    return d.src.madeUpEnd || (m != 0 && (m < 0xD0 || m > 0xD7));
+    const bool restart = m >= 0xD0 && m <= 0xD7 && d.cinfo.restart_interval != 0;
+    return d.src.madeUpEnd || (m != 0 && !restart);
 }
 
 // Returns false if libjpeg gave up (its code is in d.err.pub); d.refusal is set if the picture was
