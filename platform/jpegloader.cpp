@@ -378,6 +378,7 @@ struct Source {
 struct ErrorManager {
     jpeg_error_mgr pub; // first, so that libjpeg's pointer to it leads back here
     std::jmp_buf jump;
+    bool ranOut = false; // a scan's decoder has run out of data
 };
 
 void OnFatalError(j_common_ptr cinfo)
@@ -387,8 +388,19 @@ void OnFatalError(j_common_ptr cinfo)
 }
 
 // Warnings (corrupt data, premature end) must not reach stderr: a damaged picture either decodes
-// or fails with an error of its own.
-void OnEmitMessage(j_common_ptr, int) {}
+// or fails with an error of its own. One of them is noted: the entropy decoder needed bits where
+// a marker stands, so the scan's data have ended (at the input's end, the made-up end marker).
+// A restart marker ends only the restart interval where the file declares restarts.
+void OnEmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0 || cinfo->err->msg_code != JWRN_HIT_MARKER || cinfo->is_decompressor == FALSE)
+        return;
+    const auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    const int m = d->unread_marker;
+    if (m >= 0xD0 && m <= 0xD7 && d->restart_interval != 0)
+        return;
+    reinterpret_cast<ErrorManager *>(cinfo->err)->ranOut = true;
+}
 void OnOutputMessage(j_common_ptr) {}
 
 // German for libjpeg's fatal errors that a damaged or unusual file can cause; the rest are errors
@@ -628,15 +640,9 @@ QSize Wanted(const DecodeFit &fit, QSize file)
     return QSize(std::clamp(want.width(), 1, file.width()), std::clamp(want.height(), 1, file.height()));
 }
 
-// Whether the scan being decoded has run out of data: its decoder has met the end marker made up
-// at the input's end, or a marker where the data should go on (a restart marker counts only where
-// the file declares restarts). At the scan's true end it meets the next marker only in its last row.
-bool DataEnded(const Decoder &d)
-{
-    const int m = d.cinfo.unread_marker;
-    const bool restart = m >= 0xD0 && m <= 0xD7 && d.cinfo.restart_interval != 0;
-    return d.src.madeUpEnd || (m != 0 && !restart);
-}
+// Whether the scan being decoded has run out of data: its decoder needed bits past a marker (see
+// OnEmitMessage). It only looks ahead to a marker otherwise, and a scan's data are whole until then.
+bool DataEnded(const Decoder &d) { return d.err.ranOut; }
 
 // Returns false if libjpeg gave up (its code is in d.err.pub); d.refusal is set if the picture was
 // refused after the header.

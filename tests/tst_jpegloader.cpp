@@ -107,9 +107,9 @@ QByteArray Encode(Kind kind, bool progressive = false, bool arithmetic = false)
 }
 
 // A w × h picture with data everywhere: the four quadrants (split at the middle) in kColours,
-// each with a fine ripple so that every block has detail to code. `stripes`: instead, greyscale
-// columns 8 pixels wide, black first, then white.
-QByteArray EncodeLarge(int w, int h, bool progressive, bool stripes = false)
+// each with a fine ripple so that every block has detail to code. `stripes` > 0: instead,
+// greyscale columns that many pixels wide, black first, then white.
+QByteArray EncodeLarge(int w, int h, bool progressive, int stripes = 0)
 {
     jpeg_compress_struct c {};
     jpeg_error_mgr jerr {};
@@ -133,7 +133,7 @@ QByteArray EncodeLarge(int w, int h, bool progressive, bool stripes = false)
         JSAMPLE *out = row.data();
         for (int x = 0; x < w; ++x) {
             if (stripes) {
-                *out++ = JSAMPLE((x / 8) % 2 ? 255 : 0);
+                *out++ = JSAMPLE((x / stripes) % 2 ? 255 : 0);
                 continue;
             }
             const QColor &colour = kColours[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
@@ -321,7 +321,9 @@ void TestJpegLoader::loads_data()
     QTest::newRow("cut right after the scan header") << Write("cut-scan-start.jpg", baseline.left(scan)) << size << full << allMissing;
     QTest::newRow("cut halfway through the scan")
         << Write("cut-scan-half.jpg", baseline.left(scan + (baseline.size() - 2 - scan) / 2)) << size << full << firstHalf;
-    QTest::newRow("cut before EOI") << Write("cut-eoi.jpg", baseline.chopped(2)) << size << full << colours;
+    // The data end with the last MCU row, which must come out whole.
+    QTest::newRow("cut before EOI") << Write("cut-eoi.jpg", baseline.chopped(2)) << size << full
+                                    << colours + QList<Probe>{{kLastMcu, kColours[3], 16}};
     // The first progressive scan holds every block's DC value, so each quadrant shows its colour;
     // libjpeg guesses the missing AC terms from neighbouring blocks, hence the wide margin.
     QTest::newRow("progressive cut after the first scan")
@@ -417,7 +419,21 @@ void TestJpegLoader::loads_data()
         const int v = (x / 2) % 2 ? 170 : 85;
         averaged.append({QPoint(x, 40), QColor(v, v, v), 8});
     }
-    QTest::newRow("stripes averaged") << Write("stripes.jpg", EncodeLarge(1200, 800, false, true)) << QSize(1200, 800)
+    // At full size a progressive file shows its later scans too: one-pixel stripes need the
+    // highest AC terms (the first scan alone would give an even grey).
+    QList<Probe> fine;
+    for (int x = 16; x < 24; ++x)
+        fine.append({QPoint(x, 8), x % 2 ? QColor(255, 255, 255) : QColor(0, 0, 0), 48});
+    QTest::newRow("progressive one-pixel stripes") << Write("fine.jpg", EncodeLarge(64, 16, true, 1)) << QSize(64, 16)
+                                                   << full << fine;
+    // A flat, narrow picture codes many rows in a few bytes, so libjpeg reads ahead to the end
+    // marker long before its last row: those rows still come from the data (black, not grey).
+    QTest::newRow("narrow flat picture") << Write("narrow.jpg", EncodeLarge(8, 800, false, 16)) << QSize(8, 800)
+                                         << full << QList<Probe>{{QPoint(4, 799), QColor(0, 0, 0), 8}};
+    QTest::newRow("narrow flat progressive picture")
+        << Write("narrow-progressive.jpg", EncodeLarge(8, 800, true, 16)) << QSize(8, 800) << full
+        << QList<Probe>{{QPoint(4, 799), QColor(0, 0, 0), 8}};
+    QTest::newRow("stripes averaged") << Write("stripes.jpg", EncodeLarge(1200, 800, false, 8)) << QSize(1200, 800)
                                       << QSize(100, 100) << averaged;
 }
 
