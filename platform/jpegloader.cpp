@@ -268,6 +268,7 @@ struct Source {
     std::unique_ptr<unsigned char[]> buffer{new unsigned char[kBufferBytes]};
     std::size_t length = 0; // bytes in the buffer
     std::size_t handed = 0; // of which libjpeg has the first `handed`
+    std::uint64_t handedBefore = 0; // bytes handed over in earlier fills
     std::uint64_t total = 0; // bytes read
     MarkerWalk walk;
     bool ended = false;     // the input has no more bytes
@@ -318,6 +319,7 @@ struct Source {
     {
         auto *s = reinterpret_cast<Source *>(cinfo->src);
         // libjpeg has used up what it was handed: drop that, keep what was held back.
+        s->handedBefore += s->handed;
         std::memmove(s->buffer.get(), s->buffer.get() + s->handed, s->length - s->handed);
         s->length -= s->handed;
         s->walk.shift(s->handed);
@@ -362,6 +364,9 @@ struct Source {
         src->next_input_byte += n;
         src->bytes_in_buffer -= std::size_t(n);
     }
+
+    // How far libjpeg has read into the file's bytes (a made-up end marker does not count).
+    std::uint64_t position() const { return handedBefore + (handed - std::min(handed, pub.bytes_in_buffer)); }
 
     Source()
     {
@@ -574,6 +579,40 @@ private:
     int sy_ = 0, dy_ = 0;
 };
 
+// Whether the scan being decoded has run out of data: its decoder needed bits past a marker (see
+// OnEmitMessage); it only looks ahead to a marker otherwise, and a scan's data are whole until
+// then. Or it has read no byte of the file for many blocks: empty restart intervals (a restart
+// marker where data should be) cover rows without any.
+class EndWatch {
+public:
+    // Every block takes at least one bit, and libjpeg's bit buffer looks ahead 64 bits at most:
+    // so many blocks without a byte read, four times over, and the data have ended.
+    void start(const jpeg_decompress_struct &cinfo)
+    {
+        JDIMENSION fewest = ~JDIMENSION(0); // blocks in a row of iMCUs of the sparsest component
+        for (int c = 0; c < cinfo.num_components; ++c)
+            fewest = std::min(fewest, cinfo.comp_info[c].width_in_blocks * JDIMENSION(cinfo.comp_info[c].v_samp_factor));
+        limit_ = std::max<JDIMENSION>(2, (256 + fewest - 1) / std::max<JDIMENSION>(fewest, 1));
+    }
+
+    // Called once per row of iMCUs (`rows` of them so far), with where the source stands.
+    bool ended(bool ranOut, std::uint64_t position, JDIMENSION rows)
+    {
+        if (ranOut)
+            return true;
+        if (position != position_) {
+            position_ = position;
+            since_ = rows;
+        }
+        return rows - since_ >= limit_;
+    }
+
+private:
+    std::uint64_t position_ = 0;
+    JDIMENSION since_ = 0; // the row count when the position last moved
+    JDIMENSION limit_ = 2;
+};
+
 // Everything that changes after setjmp lives here, in the caller's frame, so longjmp leaves no
 // indeterminate locals behind; the destructor releases libjpeg's memory on every path.
 struct Decoder {
@@ -584,6 +623,7 @@ struct Decoder {
     QImage image;
     std::vector<JSAMPLE> cmykRow, rgbRow;
     std::unique_ptr<AreaScaler> scaler;
+    EndWatch watch;
     QString refusal; // why the picture was refused after libjpeg read the header
     bool created = false;
 
@@ -639,10 +679,6 @@ QSize Wanted(const DecodeFit &fit, QSize file)
     const QSize want = fit(file);
     return QSize(std::clamp(want.width(), 1, file.width()), std::clamp(want.height(), 1, file.height()));
 }
-
-// Whether the scan being decoded has run out of data: its decoder needed bits past a marker (see
-// OnEmitMessage). It only looks ahead to a marker otherwise, and a scan's data are whole until then.
-bool DataEnded(const Decoder &d) { return d.err.ranOut; }
 
 // Returns false if libjpeg gave up (its code is in d.err.pub); d.refusal is set if the picture was
 // refused after the header.
@@ -726,11 +762,13 @@ bool Decode(Decoder &d, const DecodeFit &fit)
     // of the upsampler's context rows, hence three of them past it.
     const JDIMENSION imcuRows = JDIMENSION(cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size);
     JDIMENSION stop = cinfo.output_height;
+    d.watch.start(cinfo);
     if (multiScan) {
         for (;;) {
             if (jpeg_consume_input(&cinfo) == JPEG_REACHED_EOI)
                 break;
-            if (cinfo.input_scan_number <= 1 && DataEnded(d) && cinfo.input_iMCU_row < cinfo.total_iMCU_rows) {
+            if (cinfo.input_scan_number <= 1 && d.watch.ended(d.err.ranOut, d.src.position(), cinfo.input_iMCU_row)
+                && cinfo.input_iMCU_row < cinfo.total_iMCU_rows) {
                 stop = std::min(cinfo.output_height, (cinfo.input_iMCU_row + 3) * imcuRows);
                 break;
             }
@@ -760,7 +798,8 @@ bool Decode(Decoder &d, const DecodeFit &fit)
             CmykToRgb(row, out, cinfo.output_width, inverted);
         if (!direct)
             d.scaler->push(out);
-        if (!multiScan && DataEnded(d) && stop == cinfo.output_height)
+        if (!multiScan && stop == cinfo.output_height && cinfo.output_scanline % imcuRows == 0
+            && d.watch.ended(d.err.ranOut, d.src.position(), cinfo.output_scanline / imcuRows))
             stop = std::min(cinfo.output_height, cinfo.output_scanline + 3 * imcuRows);
     }
     uchar pad[3];
