@@ -764,16 +764,33 @@ bool Decode(Decoder &d, const DecodeFit &fit)
     JDIMENSION stop = cinfo.output_height;
     d.watch.start(cinfo);
     if (multiScan) {
+        int outputScan = 0; // 0: all that were read
         for (;;) {
-            if (jpeg_consume_input(&cinfo) == JPEG_REACHED_EOI)
+            const int got = jpeg_consume_input(&cinfo);
+            if (got == JPEG_REACHED_EOI)
                 break;
+            // A component scaled to one pixel per block uses its DC terms only (libjpeg gives a
+            // subsampled one a larger block, which uses AC terms too): once the scans so far hold
+            // every term the scaled blocks use, the rest (often the largest scan) changes nothing.
+            if (got == JPEG_SCAN_COMPLETED && cinfo.progressive_mode && cinfo.coef_bits) {
+                bool whole = true;
+                for (int c = 0; c < cinfo.num_components; ++c) {
+                    const int used = cinfo.comp_info[c].DCT_scaled_size == 1 ? 1 : DCTSIZE2;
+                    for (int k = 0; k < used; ++k)
+                        whole = whole && cinfo.coef_bits[c][k] == 0;
+                }
+                if (whole) {
+                    outputScan = cinfo.input_scan_number;
+                    break;
+                }
+            }
             if (cinfo.input_scan_number <= 1 && d.watch.ended(d.err.ranOut, d.src.position(), cinfo.input_iMCU_row)
                 && cinfo.input_iMCU_row < cinfo.total_iMCU_rows) {
                 stop = std::min(cinfo.output_height, (cinfo.input_iMCU_row + 3) * imcuRows);
                 break;
             }
         }
-        jpeg_start_output(&cinfo, cinfo.input_scan_number);
+        jpeg_start_output(&cinfo, outputScan ? outputScan : cinfo.input_scan_number);
     }
     const bool direct = int(cinfo.output_width) == want.width() && int(cinfo.output_height) == want.height();
     if (cmyk)

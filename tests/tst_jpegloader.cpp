@@ -259,6 +259,8 @@ private slots:
     void loads();
     void fails_data();
     void fails();
+    void progressiveAsBaseline_data();
+    void progressiveAsBaseline();
 
 private:
     // Paths are handed to the loader relative to the working directory, to see them named as given.
@@ -573,6 +575,36 @@ void TestJpegLoader::fails()
         QVERIFY2(message.contains(path), qPrintable(message));
         QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
     }
+}
+
+// A progressive file holds the same coefficients as the baseline file of the same picture and
+// quality, only sent in several scans; so it must decode to the same pixels, also scaled (where
+// libjpeg needs fewer of its scans).
+void TestJpegLoader::progressiveAsBaseline_data()
+{
+    QTest::addColumn<QSize>("wanted");
+    QTest::newRow("1/8: 500 × 375") << QSize(500, 375);
+    QTest::newRow("1/4: 1000 × 750") << QSize(1000, 750);
+    QTest::newRow("1/8, then averaged: 133 × 100") << QSize(133, 100);
+}
+
+void TestJpegLoader::progressiveAsBaseline()
+{
+    QFETCH(QSize, wanted);
+    static const QString baseline = Write("same-baseline.jpg", EncodeLarge(4000, 3000, false));
+    static const QString progressive = Write("same-progressive.jpg", EncodeLarge(4000, 3000, true));
+    const vel::DecodeFit fit = [wanted](QSize) { return wanted; };
+    const QImage a = vel::LoadPicture(baseline, fit).image;
+    const QImage b = vel::LoadPicture(progressive, fit).image;
+    QCOMPARE(a.size(), wanted);
+    QCOMPARE(b.size(), wanted);
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar *p = a.constScanLine(y), *q = b.constScanLine(y);
+        for (int i = 0; i < 3 * a.width(); ++i)
+            worst = qMax(worst, qAbs(int(p[i]) - int(q[i])));
+    }
+    QCOMPARE(worst, 0);
 }
 
 QTEST_GUILESS_MAIN(TestJpegLoader)
