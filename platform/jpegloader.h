@@ -30,7 +30,8 @@ using DecodeFit = std::function<QSize(QSize fileSize)>;
 // Files with several scans (progressive, or sequential with one scan per component) are decoded
 // through libjpeg's buffer of every DCT coefficient of the picture; such a file is refused where
 // that buffer alone would pass this.
-inline constexpr std::uint64_t kMaxCoefficientBytes = std::uint64_t(512) << 20;
+// 256 MiB hold a 4:2:0 picture of some 89 million pixels, a 4:4:4 one of 44 million.
+inline constexpr std::uint64_t kMaxCoefficientBytes = std::uint64_t(256) << 20;
 
 // Loads the picture at `path`. The format is chosen from the extension, compared without regard
 // to case; "jpg"/"jpeg"/"jpe"/"jfif" go to LoadJpeg. Throws LoadError (naming the file) on any

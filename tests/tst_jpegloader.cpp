@@ -353,11 +353,11 @@ void TestJpegLoader::loads_data()
     QTest::newRow("progressive 60000 × 200 header into 100 × 1")
         << Write("progressive-60000.jpg", WithSize(progressive, 60000, 200)) << QSize(60000, 200) << QSize(100, 1)
         << QList<Probe>{{QPoint(99, 0), kMissing, 3}};
-    // A several-scan file's coefficient buffer: 2048 × 2048 blocks of 128 bytes is 512 MiB, the
+    // A several-scan file's coefficient buffer: 2048 × 1024 blocks of 128 bytes is 256 MiB, the
     // most allowed (one block column more is refused, in fails).
-    QTest::newRow("progressive greyscale 16384 × 16384 header (512 MiB of coefficients)")
-        << Write("progressive-grey-16384.jpg", WithSize(Encode(Kind::Grey, true), 16384, 16384))
-        << QSize(16384, 16384) << QSize(200, 200) << QList<Probe>{{QPoint(199, 199), kMissing, 3}};
+    QTest::newRow("progressive greyscale 16384 × 8192 header (256 MiB of coefficients)")
+        << Write("progressive-grey-16384.jpg", WithSize(Encode(Kind::Grey, true), 16384, 8192))
+        << QSize(16384, 8192) << QSize(200, 100) << QList<Probe>{{QPoint(199, 99), kMissing, 3}};
 
     // Camera-size pictures with data everywhere, fitted into a cell (a 4 : 3 picture into 200 × 100
     // gives 133 × 100); the quadrants must show in place, down to the last row and column.
@@ -510,10 +510,10 @@ void TestJpegLoader::fails_data()
     QByteArray twelveBit = baseline;
     twelveBit[SofAt(twelveBit) + 4] = 12;
     QTest::newRow("12-bit samples") << Write("12bit.jpg", twelveBit) << "12-Bit";
-    // The one size refusal left: a several-scan file whose coefficient buffer would pass 512 MiB,
-    // here 2049 × 2048 blocks of 128 bytes, and a 4:2:0 one of 16000 × 16000 (768 MB).
-    QTest::newRow("progressive greyscale 16392 × 16384 header")
-        << Write("progressive-grey-16392.jpg", WithSize(Encode(Kind::Grey, true), 16392, 16384)) << "mehreren Scans";
+    // The one size refusal left: a several-scan file whose coefficient buffer would pass 256 MiB,
+    // here 2049 × 1024 blocks of 128 bytes, and a 4:2:0 one of 16000 × 16000 (768 MB).
+    QTest::newRow("progressive greyscale 16392 × 8192 header")
+        << Write("progressive-grey-16392.jpg", WithSize(Encode(Kind::Grey, true), 16392, 8192)) << "mehreren Scans";
     QTest::newRow("progressive 16000 × 16000 header")
         << Write("progressive-16000.jpg", WithSize(progressive, 16000, 16000)) << "733 MiB";
     QByteArray png;
