@@ -319,7 +319,9 @@ void TestJpegLoader::loads_data()
     // decodes from zero bits, the ones after it come out grey.
     const qsizetype scan = ScanDataAt(baseline);
     const QList<Probe> allMissing = {{kTopRight, kMissing, 3}, {kBottomLeft, kMissing, 3}, {kLastMcu, kMissing, 3}};
-    const QList<Probe> firstHalf = {{kTopLeft, kColours[0], 16}, {kLastMcu, kMissing, 3}};
+    // Half the data reach into the second MCU row (of three, four MCUs each): its first two MCUs
+    // are whole, down to the bottom-left quadrant.
+    const QList<Probe> firstHalf = {{kTopLeft, kColours[0], 16}, {kBottomLeft, kColours[2], 16}, {kLastMcu, kMissing, 3}};
     QTest::newRow("cut right after the scan header") << Write("cut-scan-start.jpg", baseline.left(scan)) << size << full << allMissing;
     QTest::newRow("cut halfway through the scan")
         << Write("cut-scan-half.jpg", baseline.left(scan + (baseline.size() - 2 - scan) / 2)) << size << full << firstHalf;
