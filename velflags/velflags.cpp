@@ -1,6 +1,7 @@
 #include "velflags/velflags.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMetaObject>
 
@@ -63,18 +64,30 @@ void TfVelFlags::FormActivate()
     const QSize cellSize = aImages[1]->size(); // all cells are alike
     const qreal dpr = aImages[1]->devicePixelRatioF();
     std::atomic<int> next{1};
-    const auto decodeRest = [&] {
-        for (int i; (i = next.fetch_add(1)) <= 16;) {
-            try {
-                pictures[i] = vel::ImageCell::decode(names[i], cellSize, dpr);
-            } catch (...) {
-                errors[i] = std::current_exception();
-            }
+    const auto decode = [&](int i) {
+        try {
+            pictures[i] = vel::ImageCell::decode(names[i], cellSize, dpr);
+        } catch (...) {
+            errors[i] = std::current_exception();
         }
     };
-    for (int helper = 0; helper < decodePool.maxThreadCount(); ++helper)
-        decodePool.start(decodeRest);
-    decodeRest();
+    const auto decodeRest = [&] {
+        for (int i; (i = next.fetch_add(1)) <= 16;)
+            decode(i);
+    };
+    // Helpers cost more than small pictures take (the shipped flags decode in a millisecond all
+    // together), so they are called in only once the pictures have taken a while.
+    QElapsedTimer clock;
+    clock.start();
+    bool helped = false;
+    for (int i; (i = next.fetch_add(1)) <= 16;) {
+        decode(i);
+        if (!helped && clock.nsecsElapsed() > 2'000'000) {
+            helped = true;
+            for (int helper = 0; helper < decodePool.maxThreadCount(); ++helper)
+                decodePool.start(decodeRest);
+        }
+    }
     decodePool.waitForDone();
 
     for (int i = 1; i <= 16; ++i) {
