@@ -135,7 +135,8 @@ int Main(int argc, char **argv, const std::vector<Summary> &summaries)
     benchmark::Shutdown();
 
     int status = 0;
-    std::printf("\nSummary (medians; CPU time for ratios, wall time for manually timed figures)\n");
+    std::printf("\nSummary (medians; CPU time for ratios, of the whole process where worker threads take part;"
+                " wall time for manually timed figures)\n");
     for (const Summary &s : summaries) {
         double pathCpu, pathReal;
         if (!reporter.Lookup(s.path, pathCpu, pathReal)) {
@@ -151,9 +152,9 @@ int Main(int argc, char **argv, const std::vector<Summary> &summaries)
                 std::printf("  %-34s no counter %s\n", s.label.c_str(), s.counter.c_str());
                 continue;
             }
-            std::printf("  %-34s %10.1f us", s.label.c_str(), value);
+            std::printf("  %-34s %10.1f %s", s.label.c_str(), value, s.unit.c_str());
             if (s.goal > 0)
-                std::printf("   limit %.0f us: %s", s.goal, value <= s.goal ? "within" : "OVER");
+                std::printf("   limit %.0f %s: %s", s.goal, s.unit.c_str(), value <= s.goal ? "within" : "OVER");
             std::printf("\n");
             continue;
         }

@@ -15,6 +15,7 @@ struct Summary {
     std::string floor; // the benchmark measuring the floor; empty for an absolute figure
     double goal;       // the ratio aimed at (0: none), or for an absolute figure the limit in microseconds
     std::string counter = {}; // for an absolute figure: a counter of the path's, in place of its time
+    std::string unit = "us";  // for an absolute figure: the unit of the counter and its limit
 };
 
 // Runs the benchmarks registered in the program and prints the summary. Returns 0 unless a

@@ -3,9 +3,13 @@
 SAN_BUILD  ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
-# The loader's worst accepted picture decodes in a fraction of a second within 64 MiB, so
-# anything slower or larger than these is a finding.
-FUZZ_LIMITS = -timeout=1 -rss_limit_mb=256 -malloc_limit_mb=256
+# The target decodes as the picker's cells do, into 200 x 100, so memory follows that and the
+# work the data present, whatever the header claims: anything slower or larger than these is a
+# finding. The one allocation that follows the header is libjpeg's coefficient buffer of a file
+# with several scans, up to 256 MiB (in one piece for a single component), taken from the system
+# but only touched where the data reach; hence the single-allocation limit above it. ASan marks
+# such an allocation in its shadow memory (an eighth of it): a few tenths of a second at most.
+FUZZ_LIMITS = -timeout=1 -rss_limit_mb=384 -malloc_limit_mb=320
 # ASan keeps freed memory in quarantine, 256 MiB by default: that alone would pass the RSS limit
 # after a few large pictures, though none of them is still in use.
 FUZZ_ASAN  = ASAN_OPTIONS=quarantine_size_mb=16

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "platform/jpegloader.h"
+#include <cmath>
 
 namespace vel {
 
@@ -85,13 +85,30 @@ ImageCell::ImageCell(QWidget *parent) : QWidget(parent)
 void ImageCell::loadFromFile(const QString &path)
 {
     // Decode first, so that a failure leaves the old picture in place.
-    QImage decoded = LoadPicture(path);
-    setPicture(decoded);
+    setPicture(decode(path, size(), devicePixelRatioF()));
+}
+
+Picture ImageCell::decode(const QString &path, QSize cell, qreal dpr)
+{
+    // The largest the picture is ever drawn is with the stretch mark on (the same as off for a
+    // picture larger than the cell); in device pixels, never more than the file has.
+    return LoadPicture(path, [cell, dpr](QSize file) {
+        const QRect drawn = CellDrawRect(file, cell, true);
+        return QSize(int(std::ceil(drawn.width() * dpr)), int(std::ceil(drawn.height() * dpr))).boundedTo(file);
+    });
 }
 
 void ImageCell::setPicture(const QImage &picture)
 {
     picture_ = picture;
+    pictureSize_ = picture.size();
+    update();
+}
+
+void ImageCell::setPicture(Picture picture)
+{
+    picture_ = std::move(picture.image);
+    pictureSize_ = picture.size;
     update();
 }
 
@@ -116,10 +133,12 @@ void ImageCell::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (!r.isEmpty()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // A picture decoded below the file's resolution is drawn into the rectangle the file's
+        // size gives; at one device pixel per pixel that is a plain copy.
         if (r.size() == picture_.size())
             painter.drawImage(r.topLeft(), picture_);
         else
-            painter.drawImage(r, picture_);
+            painter.drawImage(QRectF(r), picture_);
     }
     // The stretch alone is a small change on a small picture: frame the marked cell as well.
     if (stretch_) {

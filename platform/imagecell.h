@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include "platform/jpegloader.h"
+
 namespace vel {
 
 // The rectangle a picture of `picture` size is drawn in, inside a cell of `cell` size.
@@ -21,14 +23,22 @@ public:
     // Loads the picture from a file; on failure the cell keeps its previous picture and the
     // loader's error propagates.
     void loadFromFile(const QString &path);
+    // Decodes a file at the resolution a cell of `cell` size needs on a screen of `dpr`; safe on
+    // any thread. Throws the loader's error.
+    static Picture decode(const QString &path, QSize cell, qreal dpr);
     void setPicture(const QImage &picture);
+    // A decoded picture, drawn by the rule on its file's size.
+    void setPicture(Picture picture);
+    // What the cell holds, perhaps at less than the file's resolution.
     const QImage &picture() const { return picture_; }
+    // The size the drawing rule works on: the file's.
+    QSize pictureSize() const { return pictureSize_; }
 
     bool stretch() const { return stretch_; }
     void setStretch(bool on);
 
     // The rectangle the current picture is drawn in.
-    QRect drawRect() const { return CellDrawRect(picture_.size(), size(), stretch_); }
+    QRect drawRect() const { return CellDrawRect(pictureSize_, size(), stretch_); }
 
 signals:
     void clicked();
@@ -43,6 +53,7 @@ protected:
 
 private:
     QImage picture_;
+    QSize pictureSize_;
     bool stretch_ = false;
     bool pressed_ = false;
 };

@@ -2,7 +2,10 @@
 // Picture loading for the image cells: the format follows from the file-name extension,
 // JPEG is decoded by libjpeg directly.
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 
 namespace vel {
@@ -13,21 +16,42 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A decoded picture: `image` may be smaller than the file, `size` is always the file's own pixel
+// size, which is what the cell's drawing rule works on. Both are empty for a zero-byte file.
+struct Picture {
+    QImage image;
+    QSize size;
+};
+
+// Given the file's pixel size, the pixel size to decode to (clamped to 1 .. the file's size). An
+// empty function decodes at the file's size.
+using DecodeFit = std::function<QSize(QSize fileSize)>;
+
+// Files with several scans (progressive, or sequential with one scan per component) are decoded
+// through libjpeg's buffer of every DCT coefficient of the picture; such a file is refused where
+// that buffer alone would pass this.
+// 256 MiB hold a 4:2:0 picture of some 89 million pixels, a 4:4:4 one of 44 million.
+inline constexpr std::uint64_t kMaxCoefficientBytes = std::uint64_t(256) << 20;
+
 // Loads the picture at `path`. The format is chosen from the extension, compared without regard
-// to case; "jpg"/"jpeg"/"jpe"/"jfif" go to LoadJpeg. A zero-byte file yields a null QImage.
-// Throws LoadError (naming the file) on any failure.
+// to case; "jpg"/"jpeg"/"jpe"/"jfif" go to LoadJpeg. Throws LoadError (naming the file) on any
+// failure. Safe to call from several threads at once.
+Picture LoadPicture(const QString &path, const DecodeFit &fit);
+// The same at the file's full size; a zero-byte file yields a null QImage.
 QImage LoadPicture(const QString &path);
 
-// Decodes a JPEG file into a QImage::Format_RGB888 image: baseline, extended sequential or
-// progressive Huffman coding with 8-bit samples, greyscale, YCbCr, RGB, CMYK or YCCK. A truncated
-// file decodes as far as its data go (the rest comes out grey). Refused: anything but a regular
-// file, files over 64 MiB, pictures over 16 Mi pixels or whose decoding needs more than 64 MiB
-// (picture and libjpeg's buffers together: progressive files reach that at 6 to 13 Mi pixels),
-// arithmetic coding, lossless and hierarchical files, other sample precisions. A zero-byte file
-// yields a null QImage.
-QImage LoadJpeg(const QString &path);
+// Decodes a JPEG file into a QImage::Format_RGB888 image of fit(file size): baseline, extended
+// sequential or progressive Huffman coding with 8-bit samples, greyscale, YCbCr, RGB, CMYK or
+// YCCK. libjpeg scales by the smallest of its DCT scales that still covers the wanted size, the
+// rest is an area-averaging downscale row band by row band, so memory follows the wanted size.
+// The file is read as a stream, up to its end-of-image marker. Where the data end (also inside a
+// marker segment after the frame header), decoding stops: what the data reached is shown, the rest
+// is grey. Refused: anything but a regular file, arithmetic coding, lossless and hierarchical
+// files, other sample precisions, several-scan files over kMaxCoefficientBytes. A file without
+// bytes yields an empty Picture.
+Picture LoadJpeg(const QString &path, const DecodeFit &fit = {});
 
-// LoadJpeg's decoding, on the file's bytes already read; `path` is only named in messages.
-QImage DecodeJpeg(const QByteArray &data, const QString &path);
+// LoadJpeg's decoding on bytes in memory; `path` is only named in messages.
+Picture DecodeJpeg(const QByteArray &data, const QString &path, const DecodeFit &fit = {});
 
 } // namespace vel

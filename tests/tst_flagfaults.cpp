@@ -3,7 +3,10 @@
 // which names the file, and the quiz goes on; an empty or cut-off file loads without an error.
 // The folder missing and a PNG named .jpg are in tst_velflags (loadFailure).
 #include <QDir>
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -41,7 +44,27 @@ bool DropRoot()
     return ::geteuid() != 0;
 }
 
-enum class Fault { Unreadable, Directory, Fifo, LinkLoop, Empty, Truncated, FolderIsAFile };
+enum class Fault {
+    Unreadable, Directory, Fifo, LinkLoop, Empty, Truncated, FolderIsAFile,
+    ProcLink,       // a link to a file whose stat size is 0 but which has (non-JPEG) content
+    Photo,          // a 4000 × 3000 progressive photo
+    PhotoCutInDht,  // the same cut inside a Huffman table after its first scans
+    LongTail,       // the flag followed by a 2 GiB (sparse) tail
+};
+
+// A 4000 × 3000 progressive JPEG, written by Qt's writer: red left half, blue right half.
+QByteArray Photo()
+{
+    QImage img(4000, 3000, QImage::Format_RGB888);
+    img.fill(Qt::red);
+    QPainter(&img).fillRect(QRect(2000, 0, 2000, 3000), Qt::blue);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    return writer.write(img) ? jpeg : QByteArray();
+}
 
 } // namespace
 
@@ -68,6 +91,18 @@ class TestFlagFaults : public QObject, protected testutil::WindowsFixture {
             const QString path = root.filePath(QStringLiteral("flags/%1.jpg").arg(i));
             const QByteArray name = QFile::encodeName(path);
             QByteArray content = gFlags[i - 1];
+            if (i == broken && (fault == Fault::Photo || fault == Fault::PhotoCutInDht)) {
+                content = Photo();
+                if (content.isEmpty())
+                    return false;
+                if (fault == Fault::PhotoCutInDht) {
+                    const qsizetype second = content.indexOf("\xFF\xDA", content.indexOf("\xFF\xDA") + 2);
+                    const qsizetype table = content.indexOf("\xFF\xC4", second);
+                    if (second < 0 || table < 0)
+                        return false;
+                    content.truncate(table + 10);
+                }
+            }
             if (i == broken) {
                 switch (fault) {
                 case Fault::Directory: if (!root.mkdir(QStringLiteral("flags/%1.jpg").arg(i))) return false; continue;
@@ -78,6 +113,10 @@ class TestFlagFaults : public QObject, protected testutil::WindowsFixture {
                         || !QFile::link(QStringLiteral("%1.jpg").arg(i), root.filePath(QStringLiteral("flags/loop.jpg"))))
                         return false;
                     continue;
+                case Fault::ProcLink:
+                    if (!QFile::link(QStringLiteral("/proc/self/status"), path))
+                        return false;
+                    continue;
                 case Fault::Empty: content.clear(); break;
                 case Fault::Truncated: content.truncate(content.size() / 2); break;
                 default: break;
@@ -85,6 +124,8 @@ class TestFlagFaults : public QObject, protected testutil::WindowsFixture {
             }
             QFile f(path);
             if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+                return false;
+            if (i == broken && fault == Fault::LongTail && !f.resize(qint64(2) << 30))
                 return false;
             f.close();
             if (i == broken && fault == Fault::Unreadable && ::chmod(name.constData(), 0) != 0)
@@ -122,6 +163,7 @@ private slots:
         QTest::newRow("FIFO in its place") << Fault::Fifo << 12 << "keine gewöhnliche Datei";
         QTest::newRow("symbolic-link loop") << Fault::LinkLoop << 6 << "zu viele symbolische Verknüpfungen";
         QTest::newRow("flags is a file") << Fault::FolderIsAFile << 1 << "kein Ordner";
+        QTest::newRow("link to a file stat calls empty") << Fault::ProcLink << 1 << "keine JPEG-Datei";
     }
     void loadFails()
     {
@@ -170,18 +212,23 @@ private slots:
         QCOMPARE(boxes.seen.size(), 2);
     }
 
-    // The picture of flag `broken` is empty or cut off: it loads, its cell can be picked.
+    // The picture of flag `broken` is empty, cut off or unusual: it loads, its cell can be picked.
     void loadsAnyway_data()
     {
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<int>("broken");
-        QTest::newRow("0-byte file: blank cell") << Fault::Empty << 14;
-        QTest::newRow("cut off halfway") << Fault::Truncated << 2;
+        QTest::addColumn<QSize>("size"); // the file's, which the cell draws by
+        QTest::newRow("0-byte file: blank cell") << Fault::Empty << 14 << QSize(0, 0);
+        QTest::newRow("cut off halfway") << Fault::Truncated << 2 << QSize(150, 90);
+        QTest::newRow("4000 x 3000 progressive photo") << Fault::Photo << 7 << QSize(4000, 3000);
+        QTest::newRow("photo cut inside a later Huffman table") << Fault::PhotoCutInDht << 16 << QSize(4000, 3000);
+        QTest::newRow("2 GiB tail after the picture") << Fault::LongTail << 1 << QSize(150, 90);
     }
     void loadsAnyway()
     {
         QFETCH(Fault, fault);
         QFETCH(int, broken);
+        QFETCH(QSize, size);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(makeFolder(dir, fault, broken));
@@ -192,13 +239,19 @@ private slots:
         const int state = stateOnScreen();
         QVERIFY(state > 0);
         QSize brokenSize(-1, -1);
+        QRect brokenDrawn;
+        QColor brokenLeft, brokenRight;
         bool others = true, eachOnce = false;
         PickerStep step([&](TfVelFlags *p) {
             eachOnce = reliability::EachFlagOnce(p);
             for (int k = 1; k <= 16; ++k) {
-                if (p->cellFlag(k) == broken)
-                    brokenSize = p->cell(k)->picture().size();
-                else
+                if (p->cellFlag(k) == broken) {
+                    brokenSize = p->cell(k)->pictureSize();
+                    brokenDrawn = p->cell(k)->drawRect();
+                    const QImage shot = p->cell(k)->grab().toImage();
+                    brokenLeft = shot.pixelColor(20, 50);
+                    brokenRight = shot.pixelColor(120, 50);
+                } else
                     others = others && p->cell(k)->picture().size() == QSize(150, 90);
             }
             QTest::mouseClick(p->cell(reliability::CellShowing(p, broken)), Qt::LeftButton, {}, QPoint(100, 50));
@@ -208,7 +261,13 @@ private slots:
         QVERIFY(step.ran());
         QVERIFY(eachOnce);
         QVERIFY(others);
-        QCOMPARE(brokenSize, fault == Fault::Empty ? QSize(0, 0) : QSize(150, 90));
+        QCOMPARE(brokenSize, size);
+        if (size == QSize(4000, 3000)) {
+            // Drawn by the file's size into the cell, the halves where they belong.
+            QCOMPARE(brokenDrawn, QRect(0, 0, 133, 100));
+            QVERIFY2(brokenLeft.red() > 200 && brokenLeft.blue() < 60, qPrintable(brokenLeft.name()));
+            QVERIFY2(brokenRight.blue() > 200 && brokenRight.red() < 60, qPrintable(brokenRight.name()));
+        }
         QCOMPARE(w->edQuizItem->text(), QStringLiteral("%1.jpg").arg(broken));
         Click(w->btQuestion);
         QCOMPARE(w->edEval->text() == QStringLiteral("Richtig!"), state == broken);

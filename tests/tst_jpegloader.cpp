@@ -39,6 +39,9 @@ const QColor kColours[4] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(255, 25
 const unsigned char kInks[4][4] = {{0, 255, 255, 0}, {255, 0, 255, 0}, {0, 0, 0, 0}, {0, 0, 255, 128}}; // C M Y K
 const int kGreys[4] = {40, 100, 160, 220};
 const QColor kMissing(128, 128, 128); // rows without data come out as mid grey
+// In an inverted (Adobe) CMYK file the same padding means half of each ink and half black:
+// 255 × 1/2 × 1/2 of each colour.
+const QColor kMissingInk(64, 64, 64);
 
 enum class Kind {
     YCbCr,     // RGB input, stored as YCbCr 4:2:0
@@ -92,6 +95,52 @@ QByteArray Encode(Kind kind, bool progressive = false, bool arithmetic = false)
                 *out++ = JSAMPLE(kColours[q].green());
                 *out++ = JSAMPLE(kColours[q].blue());
             }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    QByteArray jpeg(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return jpeg;
+}
+
+// A w × h picture with data everywhere: the four quadrants (split at the middle) in kColours,
+// each with a fine ripple so that every block has detail to code. `stripes` > 0: instead,
+// greyscale columns that many pixels wide, black first, then white.
+QByteArray EncodeLarge(int w, int h, bool progressive, int stripes = 0)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr jerr {};
+    c.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&c);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = stripes ? 1 : 3;
+    c.in_color_space = stripes ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(w) * c.input_components);
+    while (c.next_scanline < c.image_height) {
+        const int y = int(c.next_scanline);
+        JSAMPLE *out = row.data();
+        for (int x = 0; x < w; ++x) {
+            if (stripes) {
+                *out++ = JSAMPLE((x / stripes) % 2 ? 255 : 0);
+                continue;
+            }
+            const QColor &colour = kColours[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
+            const int ripple = ((x ^ y) & 3) - 2; // a little texture, averaging out to nothing
+            *out++ = JSAMPLE(qBound(0, colour.red() + ripple, 255));
+            *out++ = JSAMPLE(qBound(0, colour.green() + ripple, 255));
+            *out++ = JSAMPLE(qBound(0, colour.blue() + ripple, 255));
         }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&c, rows, 1);
@@ -210,6 +259,8 @@ private slots:
     void loads();
     void fails_data();
     void fails();
+    void progressiveAsBaseline_data();
+    void progressiveAsBaseline();
 
 private:
     // Paths are handed to the loader relative to the working directory, to see them named as given.
@@ -232,10 +283,12 @@ void TestJpegLoader::initTestCase() { QVERIFY(dir_.isValid()); }
 void TestJpegLoader::loads_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QList<Probe>>("probes");
+    QTest::addColumn<QSize>("size");   // the file's
+    QTest::addColumn<QSize>("wanted"); // what the picture is decoded to; empty: the file's size
+    QTest::addColumn<QList<Probe>>("probes"); // on the decoded picture
 
     const QSize size(kWidth, kHeight);
+    const QSize full;
     const QList<Probe> colours = QuadrantProbes(kColours, 16);
     QColor greys[4];
     for (int q = 0; q < 4; ++q)
@@ -243,73 +296,183 @@ void TestJpegLoader::loads_data()
     const QByteArray baseline = Encode(Kind::YCbCr);
     const QByteArray progressive = Encode(Kind::YCbCr, true);
 
-    QTest::newRow("baseline") << Write("baseline.jpg", baseline) << size << colours;
-    QTest::newRow("extended sequential (SOF1)") << Write("sof1.jpg", WithSof(baseline, 0xC1)) << size << colours;
-    QTest::newRow("progressive") << Write("progressive.jpg", progressive) << size << colours;
-    QTest::newRow("RGB-coded") << Write("rgb.jpg", Encode(Kind::RgbCoded)) << size << colours;
-    QTest::newRow("greyscale") << Write("grey.jpg", Encode(Kind::Grey)) << size << QuadrantProbes(greys, 6);
+    QTest::newRow("baseline") << Write("baseline.jpg", baseline) << size << full << colours;
+    QTest::newRow("extended sequential (SOF1)") << Write("sof1.jpg", WithSof(baseline, 0xC1)) << size << full << colours;
+    QTest::newRow("progressive") << Write("progressive.jpg", progressive) << size << full << colours;
+    QTest::newRow("RGB-coded") << Write("rgb.jpg", Encode(Kind::RgbCoded)) << size << full << colours;
+    QTest::newRow("greyscale") << Write("grey.jpg", Encode(Kind::Grey)) << size << full << QuadrantProbes(greys, 6);
     QTest::newRow("greyscale progressive") << Write("grey-progressive.jpg", Encode(Kind::Grey, true)) << size
-                                           << QuadrantProbes(greys, 6);
-    QTest::newRow("CMYK with Adobe marker") << Write("cmyk-adobe.jpg", Encode(Kind::CmykAdobe)) << size << colours;
-    QTest::newRow("CMYK without Adobe marker") << Write("cmyk-plain.jpg", Encode(Kind::CmykPlain)) << size << colours;
-    QTest::newRow("YCCK") << Write("ycck.jpg", Encode(Kind::Ycck)) << size << colours;
-    QTest::newRow("CMYK progressive") << Write("cmyk-progressive.jpg", Encode(Kind::CmykAdobe, true)) << size << colours;
+                                           << full << QuadrantProbes(greys, 6);
+    QTest::newRow("CMYK with Adobe marker") << Write("cmyk-adobe.jpg", Encode(Kind::CmykAdobe)) << size << full << colours;
+    QTest::newRow("CMYK without Adobe marker") << Write("cmyk-plain.jpg", Encode(Kind::CmykPlain)) << size << full << colours;
+    QTest::newRow("YCCK") << Write("ycck.jpg", Encode(Kind::Ycck)) << size << full << colours;
+    QTest::newRow("CMYK progressive") << Write("cmyk-progressive.jpg", Encode(Kind::CmykAdobe, true)) << size << full << colours;
 
-    QTest::newRow(".JPG, name with space and umlaut") << Write("Flagge Ü.JPG", baseline) << size << colours;
-    QTest::newRow(".jpeg") << Write("flag.jpeg", baseline) << size << colours;
-    QTest::newRow(".Jpe") << Write("flag.Jpe", baseline) << size << colours;
-    QTest::newRow(".JFIF") << Write("flag.JFIF", baseline) << size << colours;
+    QTest::newRow(".JPG, name with space and umlaut") << Write("Flagge Ü.JPG", baseline) << size << full << colours;
+    QTest::newRow(".jpeg") << Write("flag.jpeg", baseline) << size << full << colours;
+    QTest::newRow(".Jpe") << Write("flag.Jpe", baseline) << size << full << colours;
+    QTest::newRow(".JFIF") << Write("flag.JFIF", baseline) << size << full << colours;
 
-    QTest::newRow("zero bytes") << Write("empty.jpg", {}) << QSize(0, 0) << QList<Probe>{};
+    QTest::newRow("zero bytes") << Write("empty.jpg", {}) << QSize(0, 0) << full << QList<Probe>{};
 
     // Cut inside the picture data: libjpeg ends the data with a made-up EOI; the MCU at the cut
     // decodes from zero bits, the ones after it come out grey.
     const qsizetype scan = ScanDataAt(baseline);
     const QList<Probe> allMissing = {{kTopRight, kMissing, 3}, {kBottomLeft, kMissing, 3}, {kLastMcu, kMissing, 3}};
-    const QList<Probe> firstHalf = {{kTopLeft, kColours[0], 16}, {kLastMcu, kMissing, 3}};
-    QTest::newRow("cut right after the scan header") << Write("cut-scan-start.jpg", baseline.left(scan)) << size << allMissing;
+    // Half the data reach into the second MCU row (of three, four MCUs each): its first two MCUs
+    // are whole, down to the bottom-left quadrant.
+    const QList<Probe> firstHalf = {{kTopLeft, kColours[0], 16}, {kBottomLeft, kColours[2], 16}, {kLastMcu, kMissing, 3}};
+    QTest::newRow("cut right after the scan header") << Write("cut-scan-start.jpg", baseline.left(scan)) << size << full << allMissing;
     QTest::newRow("cut halfway through the scan")
-        << Write("cut-scan-half.jpg", baseline.left(scan + (baseline.size() - 2 - scan) / 2)) << size << firstHalf;
-    QTest::newRow("cut before EOI") << Write("cut-eoi.jpg", baseline.chopped(2)) << size << colours;
+        << Write("cut-scan-half.jpg", baseline.left(scan + (baseline.size() - 2 - scan) / 2)) << size << full << firstHalf;
+    // The data end with the last MCU row, which must come out whole.
+    QTest::newRow("cut before EOI") << Write("cut-eoi.jpg", baseline.chopped(2)) << size << full
+                                    << colours + QList<Probe>{{kLastMcu, kColours[3], 16}};
     // The first progressive scan holds every block's DC value, so each quadrant shows its colour;
     // libjpeg guesses the missing AC terms from neighbouring blocks, hence the wide margin.
     QTest::newRow("progressive cut after the first scan")
         << Write("cut-progressive.jpg", progressive.left(MarkerAt(progressive, 0xDA, 2))) << size
-        << QuadrantProbes(kColours, 48);
+        << full << QuadrantProbes(kColours, 48);
     // A large header over little data: not refused, the first MCU from the data, the rest grey.
     QTest::newRow("4000 × 3000 header over 61 × 37 data")
-        << Write("large.jpg", WithSize(baseline, 4000, 3000)) << QSize(4000, 3000)
+        << Write("large.jpg", WithSize(baseline, 4000, 3000)) << QSize(4000, 3000) << full
         << QList<Probe>{{kTopLeft, kColours[0], 16}, {QPoint(3999, 2999), kMissing, 3}};
-    // The largest pictures allowed: 16 Mi pixels, and a progressive file's coefficients within
-    // what the picture leaves of the 64 MiB.
-    QTest::newRow("4096 × 4096 header over 61 × 37 data")
-        << Write("largest.jpg", WithSize(baseline, 4096, 4096)) << QSize(4096, 4096)
-        << QList<Probe>{{kTopLeft, kColours[0], 16}, {QPoint(4095, 4095), kMissing, 3}};
-    QTest::newRow("progressive 3000 × 3000 header over 61 × 37 data")
-        << Write("largest-progressive.jpg", WithSize(progressive, 3000, 3000)) << QSize(3000, 3000)
-        << QList<Probe>{{kTopLeft, kColours[0], 48}, {QPoint(2999, 2999), kMissing, 3}};
+    // No refusal by pixel count: large headers over little data, the first MCU from the data,
+    // the rest grey.
+    QTest::newRow("4097 × 4096 header over 61 × 37 data")
+        << Write("4097.jpg", WithSize(baseline, 4097, 4096)) << QSize(4097, 4096) << full
+        << QList<Probe>{{kTopLeft, kColours[0], 16}, {QPoint(4096, 4095), kMissing, 3}};
+    QTest::newRow("progressive 4096 × 4096 header over 61 × 37 data")
+        << Write("progressive-4096.jpg", WithSize(progressive, 4096, 4096)) << QSize(4096, 4096) << full
+        << QList<Probe>{{kTopLeft, kColours[0], 48}, {QPoint(4095, 4095), kMissing, 3}};
+    QTest::newRow("progressive CMYK 3400 × 3400 header over 61 × 37 data")
+        << Write("cmyk-progressive-3400.jpg", WithSize(Encode(Kind::CmykAdobe, true), 3400, 3400)) << QSize(3400, 3400)
+        << full << QList<Probe>{{QPoint(3399, 3399), kMissingInk, 3}};
+    // Decoded into what a cell needs: the far corner (no data) is grey, whatever the header says.
+    QTest::newRow("65000 × 65000 header into 100 × 100")
+        << Write("65000.jpg", WithSize(baseline, 65000, 65000)) << QSize(65000, 65000) << QSize(100, 100)
+        << QList<Probe>{{QPoint(99, 99), kMissing, 3}, {QPoint(50, 0), kMissing, 3}};
+    QTest::newRow("progressive 60000 × 200 header into 100 × 1")
+        << Write("progressive-60000.jpg", WithSize(progressive, 60000, 200)) << QSize(60000, 200) << QSize(100, 1)
+        << QList<Probe>{{QPoint(99, 0), kMissing, 3}};
+    // A several-scan file's coefficient buffer: 2048 × 1024 blocks of 128 bytes is 256 MiB, the
+    // most allowed (one block column more is refused, in fails).
+    QTest::newRow("progressive greyscale 16384 × 8192 header (256 MiB of coefficients)")
+        << Write("progressive-grey-16384.jpg", WithSize(Encode(Kind::Grey, true), 16384, 8192))
+        << QSize(16384, 8192) << QSize(200, 100) << QList<Probe>{{QPoint(199, 99), kMissing, 3}};
+
+    // Camera-size pictures with data everywhere, fitted into a cell (a 4 : 3 picture into 200 × 100
+    // gives 133 × 100); the quadrants must show in place, down to the last row and column.
+    const auto quadrants = [](QSize d, int tolerance) {
+        const int x0 = d.width() / 4, x1 = d.width() * 3 / 4, y0 = d.height() / 4, y1 = d.height() * 3 / 4;
+        return QList<Probe>{{QPoint(x0, y0), kColours[0], tolerance}, {QPoint(x1, y0), kColours[1], tolerance},
+                            {QPoint(x0, y1), kColours[2], tolerance}, {QPoint(x1, y1), kColours[3], tolerance},
+                            {QPoint(d.width() - 1, d.height() - 1), kColours[3], tolerance}};
+    };
+    const QSize cell43(133, 100);
+    QTest::newRow("8000 × 6000 baseline photo")
+        << Write("photo-48mp.jpg", EncodeLarge(8000, 6000, false)) << QSize(8000, 6000) << cell43 << quadrants(cell43, 16);
+    QTest::newRow("6000 × 4000 baseline photo")
+        << Write("photo-24mp.jpg", EncodeLarge(6000, 4000, false)) << QSize(6000, 4000) << QSize(150, 100)
+        << quadrants(QSize(150, 100), 16);
+    const QByteArray phone = EncodeLarge(4032, 3024, true);
+    QTest::newRow("4032 × 3024 progressive photo") << Write("phone.jpg", phone) << QSize(4032, 3024) << cell43
+                                                   << quadrants(cell43, 16);
+    QTest::newRow("4000 × 3000 progressive photo at twice the pixels")
+        << Write("phone-dpr2.jpg", EncodeLarge(4000, 3000, true)) << QSize(4000, 3000) << QSize(266, 200)
+        << quadrants(QSize(266, 200), 16);
+
+    // Progressive files cut inside a later scan's marker segments: the scans before the cut show.
+    // libjpeg's progressive files send a Huffman table before each scan but the refinement ones.
+    const qsizetype secondScan = MarkerAt(phone, 0xDA, 2);
+    const qsizetype laterTable = phone.indexOf(QByteArray("\xFF\xC4"), secondScan);
+    QVERIFY(laterTable > secondScan);
+    QTest::newRow("progressive cut inside a later Huffman table")
+        << Write("cut-dht.jpg", phone.left(laterTable + 9)) << QSize(4032, 3024) << cell43 << quadrants(cell43, 24);
+    QTest::newRow("progressive cut inside a later scan header")
+        << Write("cut-sos-header.jpg", phone.left(MarkerAt(phone, 0xDA, 3) + 5)) << QSize(4032, 3024) << cell43
+        << quadrants(cell43, 24);
+    QTest::newRow("progressive cut inside a later segment's length")
+        << Write("cut-length.jpg", phone.left(MarkerAt(phone, 0xDA, 3) + 3)) << QSize(4032, 3024) << cell43
+        << quadrants(cell43, 24);
+
+    // Cut after a whole frame header but before any scan data: the size is known, all of it grey.
+    QTest::newRow("cut before the first scan")
+        << Write("cut-sos.jpg", baseline.left(MarkerAt(baseline, 0xDA))) << size << full << allMissing;
+    QTest::newRow("progressive cut before the first scan")
+        << Write("cut-progressive-sos.jpg", progressive.left(MarkerAt(progressive, 0xDA))) << size << full << allMissing;
+
+    // The file is read in pieces: marker segments of the largest length straddle them.
+    QByteArray bigMarkers = baseline;
+    for (int n = 0; n < 5; ++n)
+        bigMarkers.insert(2, QByteArray("\xFF\xE1\xFF\xFF", 4) + QByteArray(65533, char(0x20 + n)));
+    QTest::newRow("after five 64 KiB APP1 segments") << Write("app1.jpg", bigMarkers) << size << full << colours;
+
+    // Decoding ends at the end-of-image marker; a tail of any length after it is not read.
+    QFile tail(dir_.filePath("tail.jpg"));
+    QVERIFY(tail.open(QIODevice::WriteOnly));
+    QVERIFY(tail.write(baseline) == baseline.size() && tail.resize(qint64(2) << 30)); // sparse
+    tail.close();
+    QTest::newRow("whole JPEG followed by a 2 GiB tail") << Given("tail.jpg") << size << full << colours;
+
+    // Area averaging: 8-pixel stripes come out of libjpeg's 1/8 scale as single black and white
+    // columns (150 of them); 100 columns from 150 each cover one and a half, so two in four are
+    // a third white (85), the other two two thirds (170).
+    QList<Probe> averaged;
+    for (int x = 0; x < 100; ++x) {
+        const int v = (x / 2) % 2 ? 170 : 85;
+        averaged.append({QPoint(x, 40), QColor(v, v, v), 8});
+    }
+    // At full size a progressive file shows its later scans too: one-pixel stripes need the
+    // highest AC terms (the first scan alone would give an even grey).
+    QList<Probe> fine;
+    for (int x = 16; x < 24; ++x)
+        fine.append({QPoint(x, 8), x % 2 ? QColor(255, 255, 255) : QColor(0, 0, 0), 48});
+    QTest::newRow("progressive one-pixel stripes") << Write("fine.jpg", EncodeLarge(64, 16, true, 1)) << QSize(64, 16)
+                                                   << full << fine;
+    // A flat, narrow picture codes many rows in a few bytes, so libjpeg reads ahead to the end
+    // marker long before its last row: those rows still come from the data (black, not grey).
+    QTest::newRow("narrow flat picture") << Write("narrow.jpg", EncodeLarge(8, 800, false, 16)) << QSize(8, 800)
+                                         << full << QList<Probe>{{QPoint(4, 799), QColor(0, 0, 0), 8}};
+    QTest::newRow("narrow flat progressive picture")
+        << Write("narrow-progressive.jpg", EncodeLarge(8, 800, true, 16)) << QSize(8, 800) << full
+        << QList<Probe>{{QPoint(4, 799), QColor(0, 0, 0), 8}};
+    QTest::newRow("stripes averaged") << Write("stripes.jpg", EncodeLarge(1200, 800, false, 8)) << QSize(1200, 800)
+                                      << QSize(100, 100) << averaged;
 }
 
 void TestJpegLoader::loads()
 {
     QFETCH(QString, path);
     QFETCH(QSize, size);
+    QFETCH(QSize, wanted);
     QFETCH(QList<Probe>, probes);
 
-    QImage image;
+    vel::Picture picture;
+    QSize asked; // what the loader reported as the file's size
     StderrCapture capture(dir_.filePath("stderr.txt")); // libjpeg's warnings must stay unprinted
     try {
-        image = vel::LoadPicture(path);
+        vel::DecodeFit fit;
+        if (!wanted.isEmpty())
+            fit = [wanted, &asked](QSize file) {
+                asked = file;
+                return wanted;
+            };
+        picture = vel::LoadPicture(path, fit);
     } catch (const vel::LoadError &e) {
         QFAIL(e.what());
     }
     QCOMPARE(capture.text(), QByteArray());
+    const QImage &image = picture.image;
+    QCOMPARE(picture.size, size);
     if (size.isEmpty()) {
         QVERIFY(image.isNull());
         return;
     }
+    if (!wanted.isEmpty())
+        QCOMPARE(asked, size);
     QCOMPARE(image.format(), QImage::Format_RGB888);
-    QCOMPARE(image.size(), size);
+    QCOMPARE(image.size(), wanted.isEmpty() ? size : wanted);
     for (const Probe &p : probes) {
         const QColor got = image.pixelColor(p.at);
         const bool near = qAbs(got.red() - p.colour.red()) <= p.tolerance &&
@@ -349,37 +512,36 @@ void TestJpegLoader::fails_data()
     QByteArray twelveBit = baseline;
     twelveBit[SofAt(twelveBit) + 4] = 12;
     QTest::newRow("12-bit samples") << Write("12bit.jpg", twelveBit) << "12-Bit";
-    QTest::newRow("60000 × 60000 header") << Write("60000.jpg", WithSize(baseline, 60000, 60000)) << "Bild zu groß";
-    QTest::newRow("9000 × 8000 header") << Write("9000.jpg", WithSize(baseline, 9000, 8000)) << "Bild zu groß";
-    // Headers that promise far more than a few bytes of data hold: decoding touches all the memory
-    // the picture and libjpeg's buffers need, so these took seconds and hundreds of MiB.
-    QTest::newRow("8192 × 8192 header") << Write("8192.jpg", WithSize(baseline, 8192, 8192)) << "Bild zu groß";
-    QTest::newRow("4097 × 4096 header") << Write("4097.jpg", WithSize(baseline, 4097, 4096)) << "Bild zu groß";
-    QTest::newRow("progressive 4096 × 4096 header")
-        << Write("progressive-4096.jpg", WithSize(progressive, 4096, 4096)) << "zum Dekodieren in 64 MiB";
-    QTest::newRow("progressive CMYK 3400 × 3400 header")
-        << Write("cmyk-progressive-3400.jpg", WithSize(Encode(Kind::CmykAdobe, true), 3400, 3400)) << "zum Dekodieren in 64 MiB";
-
+    // The one size refusal left: a several-scan file whose coefficient buffer would pass 256 MiB,
+    // here 2049 × 1024 blocks of 128 bytes, and a 4:2:0 one of 16000 × 16000 (768 MB).
+    QTest::newRow("progressive greyscale 16392 × 8192 header")
+        << Write("progressive-grey-16392.jpg", WithSize(Encode(Kind::Grey, true), 16392, 8192)) << "mehreren Scans";
+    QTest::newRow("progressive 16000 × 16000 header")
+        << Write("progressive-16000.jpg", WithSize(progressive, 16000, 16000)) << "733 MiB";
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
     QTest::newRow("PNG named .jpg") << Write("png.jpg", png) << "keine JPEG-Datei";
     QTest::newRow("one byte") << Write("byte.jpg", "\xFF") << "keine JPEG-Datei";
-    QTest::newRow("SOI only") << Write("soi.jpg", "\xFF\xD8") << "";
-    QTest::newRow("cut inside the frame header") << Write("cut-sof.jpg", baseline.left(SofAt(baseline) + 6)) << "";
-    QTest::newRow("cut before the first scan") << Write("cut-sos.jpg", baseline.left(MarkerAt(baseline, 0xDA))) << "";
-    QTest::newRow("progressive cut before the first scan")
-        << Write("cut-progressive-sos.jpg", progressive.left(MarkerAt(progressive, 0xDA))) << "";
+    // Without a whole frame header no size is known: no picture. libjpeg's message in German.
+    QTest::newRow("SOI only") << Write("soi.jpg", "\xFF\xD8") << "enthält kein Bild";
+    QTest::newRow("cut inside the frame header") << Write("cut-sof.jpg", baseline.left(SofAt(baseline) + 6))
+                                                 << "enthält kein Bild";
+    QByteArray noTable = baseline; // the first Huffman table's marker turned into an unknown one
+    noTable[MarkerAt(noTable, 0xC4) + 1] = char(0xF0);
+    QTest::newRow("unknown marker (JPG0)") << Write("jpg-marker.jpg", noTable) << "JPEG-Fehler: unbekannter Marker 0xf0";
+    QByteArray badLength = baseline; // a quantization table's length shortened to 1
+    badLength[MarkerAt(badLength, 0xDB) + 3] = 1;
+    badLength[MarkerAt(badLength, 0xDB) + 2] = 0;
+    QTest::newRow("bogus segment length") << Write("bad-length.jpg", badLength) << "JPEG-Fehler: fehlerhafte Länge";
 
     QTest::newRow("JPEG named .png") << Write("flag.png", baseline) << "unbekanntes Bildformat";
     QTest::newRow("JPEG without extension") << Write("flag", baseline) << "unbekanntes Bildformat";
 
-    QFile huge(dir_.filePath("huge.jpg"));
-    QVERIFY(huge.open(QIODevice::WriteOnly));
-    QVERIFY(huge.write(baseline) == baseline.size() && huge.resize((qint64(64) << 20) + 1)); // sparse
-    huge.close();
-    QTest::newRow("file over 64 MiB") << Given("huge.jpg") << "Datei zu groß";
+    // Judged by the bytes read, not by the size stat reports: 0 here, with text behind it.
+    QVERIFY(QFile::link("/proc/self/status", dir_.filePath("proc.jpg")));
+    QTest::newRow("stat size 0, content not JPEG") << Given("proc.jpg") << "keine JPEG-Datei";
 
     QVERIFY(QDir(dir_.path()).mkdir("folder.jpg"));
     QTest::newRow("directory") << Given("folder.jpg") << "Ordner";
@@ -415,6 +577,36 @@ void TestJpegLoader::fails()
         QVERIFY2(message.contains(path), qPrintable(message));
         QVERIFY2(message.contains(reason, Qt::CaseInsensitive), qPrintable(message));
     }
+}
+
+// A progressive file holds the same coefficients as the baseline file of the same picture and
+// quality, only sent in several scans; so it must decode to the same pixels, also scaled (where
+// libjpeg needs fewer of its scans).
+void TestJpegLoader::progressiveAsBaseline_data()
+{
+    QTest::addColumn<QSize>("wanted");
+    QTest::newRow("1/8: 500 × 375") << QSize(500, 375);
+    QTest::newRow("1/4: 1000 × 750") << QSize(1000, 750);
+    QTest::newRow("1/8, then averaged: 133 × 100") << QSize(133, 100);
+}
+
+void TestJpegLoader::progressiveAsBaseline()
+{
+    QFETCH(QSize, wanted);
+    static const QString baseline = Write("same-baseline.jpg", EncodeLarge(4000, 3000, false));
+    static const QString progressive = Write("same-progressive.jpg", EncodeLarge(4000, 3000, true));
+    const vel::DecodeFit fit = [wanted](QSize) { return wanted; };
+    const QImage a = vel::LoadPicture(baseline, fit).image;
+    const QImage b = vel::LoadPicture(progressive, fit).image;
+    QCOMPARE(a.size(), wanted);
+    QCOMPARE(b.size(), wanted);
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar *p = a.constScanLine(y), *q = b.constScanLine(y);
+        for (int i = 0; i < 3 * a.width(); ++i)
+            worst = qMax(worst, qAbs(int(p[i]) - int(q[i])));
+    }
+    QCOMPARE(worst, 0);
 }
 
 QTEST_GUILESS_MAIN(TestJpegLoader)

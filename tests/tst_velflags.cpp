@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,29 @@ void WhenPickerShown(std::function<void(TfVelFlags *)> step)
         step(p);
     });
     timer->start();
+}
+
+// Writes `picture` as a JPEG file (by Qt's writer, not by the loader under test).
+bool WriteJpeg(const QString &path, const QImage &picture, bool progressive = false)
+{
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
+    return writer.write(picture);
+}
+
+// A picture whose left half is red and right half blue, so that where it is drawn can be seen.
+QImage Halves(QSize size)
+{
+    QImage img = Filled(size, Qt::red);
+    QPainter(&img).fillRect(QRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height()), Qt::blue);
+    return img;
+}
+
+bool Near(QColor a, QColor b, int tolerance = 40)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
 int CellShowing(TfVelFlags *p, int flag)
@@ -149,6 +173,37 @@ private slots:
         QCOMPARE(clicks, 4);
         QTest::mouseClick(&cell, Qt::RightButton, {}, QPoint(10, 10));
         QCOMPARE(clicks, 4);
+    }
+
+    // A camera-size file is decoded small, but drawn by the rule on its own size: 4000 × 3000 into
+    // 200 × 100 is w = 200, h = 3000 × 200 div 4000 = 150 > 100, so h = 100, w = 4000 × 100 div
+    // 3000 = 133, stretched or not.
+    void cellDrawsLargeFileBySize_data()
+    {
+        QTest::addColumn<bool>("stretch");
+        QTest::newRow("own size") << false;
+        QTest::newRow("stretched") << true;
+    }
+    void cellDrawsLargeFileBySize()
+    {
+        QFETCH(bool, stretch);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+        QVERIFY(WriteJpeg(path, Halves(QSize(4000, 3000))));
+        vel::ImageCell cell;
+        cell.resize(200, 100);
+        cell.loadFromFile(path);
+        cell.setStretch(stretch);
+        QCOMPARE(cell.pictureSize(), QSize(4000, 3000));
+        QCOMPARE(cell.drawRect(), QRect(0, 0, 133, 100));
+        // Decoded at what is drawn (one device pixel per pixel here), not at the file's size.
+        QCOMPARE(cell.picture().size(), QSize(133, 100));
+        const QImage shot = cell.grab().toImage();
+        QVERIFY(Near(shot.pixelColor(30, 50), Qt::red));
+        QVERIFY(Near(shot.pixelColor(100, 50), Qt::blue));
+        QVERIFY(Near(shot.pixelColor(128, 95), Qt::blue));
+        QVERIFY(!Near(shot.pixelColor(140, 50), Qt::blue)); // right of 133: nothing drawn
     }
 
     void failedLoadKeepsThePicture()
@@ -486,6 +541,106 @@ private slots:
                                         + QStringLiteral(".jpg"));
         QCOMPARE(w->evalColor(), clRed);
         QCOMPARE(w->correct(), 0);
+    }
+
+    // All sixteen flags camera photos: each cell holds its flag at the cell's resolution and draws
+    // it by the file's size.
+    void sixteenCameraPhotos()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("flags")));
+        const QString first = dir.filePath(QStringLiteral("flags/1.jpg"));
+        QVERIFY(WriteJpeg(first, Halves(QSize(4000, 3000)), true));
+        for (int i = 2; i <= 16; ++i)
+            QVERIFY(QFile::copy(first, dir.filePath(QStringLiteral("flags/%1.jpg").arg(i))));
+        QVERIFY(QDir::setCurrent(dir.path()));
+
+        MessageBoxWatcher boxes;
+        Click(w->btQuestion);
+        QList<QSize> sizes, held;
+        QList<QRect> drawn;
+        bool coloured = true;
+        WhenPickerShown([&](TfVelFlags *p) {
+            for (int k = 1; k <= 16; ++k) {
+                sizes << p->cell(k)->pictureSize();
+                held << p->cell(k)->picture().size();
+                drawn << p->cell(k)->drawRect();
+                const QImage &img = p->cell(k)->picture();
+                coloured = coloured && Near(img.pixelColor(20, 50), Qt::red) && Near(img.pixelColor(110, 50), Qt::blue);
+            }
+            ClickCell(p, 1);
+            QTest::mouseClick(p->btOK, Qt::LeftButton);
+        });
+        Click(w->btFlags);
+        QTRY_COMPARE(sizes.size(), 16);
+        QCOMPARE(boxes.seen.size(), 0);
+        for (int k = 0; k < 16; ++k) {
+            QCOMPARE(sizes[k], QSize(4000, 3000));
+            QCOMPARE(drawn[k], QRect(0, 0, 133, 100));
+            QCOMPARE(held[k], QSize(133, 100));
+        }
+        QVERIFY(coloured);
+        QVERIFY(!w->edQuizItem->text().isEmpty());
+    }
+
+    // A failure is reported for the first failing flag in flag order, however the files were
+    // decoded; the cells of the flags before it show their new pictures, every other cell keeps
+    // what it had.
+    void firstFailureInFlagOrder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("flags")));
+        const auto flagPath = [&](int i) { return dir.filePath(QStringLiteral("flags/%1.jpg").arg(i)); };
+        // Each picture tells its flag and its generation by its size.
+        const auto oldSize = [](int i) { return QSize(100 + i, 40); };
+        const auto newSize = [](int i) { return QSize(150 + i, 60); };
+        for (int i = 1; i <= 16; ++i)
+            QVERIFY(WriteJpeg(flagPath(i), Filled(oldSize(i), Qt::darkGreen)));
+        QVERIFY(QDir::setCurrent(dir.path()));
+
+        MessageBoxWatcher boxes;
+        Click(w->btQuestion);
+        QList<QSize> before;
+        WhenPickerShown([&](TfVelFlags *p) {
+            for (int k = 1; k <= 16; ++k)
+                before << p->cell(k)->pictureSize();
+            QTest::mouseClick(p->btOK, Qt::LeftButton);
+        });
+        Click(w->btFlags);
+        QTRY_COMPARE(before.size(), 16);
+        for (int k = 1; k <= 16; ++k)
+            QCOMPARE(before[k - 1], oldSize(flags->cellFlag(k)));
+
+        // Now flags 5 and 11 are broken and the others new.
+        for (int i = 1; i <= 16; ++i) {
+            QFile::remove(flagPath(i));
+            if (i == 5 || i == 11) {
+                QFile f(flagPath(i));
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.write("not a picture") > 0);
+            } else {
+                QVERIFY(WriteJpeg(flagPath(i), Filled(newSize(i), Qt::darkGreen)));
+            }
+        }
+        Click(w->btQuestion); // judges the empty answer, draws the next state
+        Click(w->btQuestion);
+        Click(w->btFlags);
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        const QString text = boxes.seen.last().text;
+        QVERIFY2(text.contains(QStringLiteral("./flags/5.jpg")) && !text.contains(QStringLiteral("11.jpg")), qPrintable(text));
+        QVERIFY(!flags->isVisible());
+        int renewed = 0;
+        for (int k = 1; k <= 16; ++k) {
+            const int f = flags->cellFlag(k);
+            if (f >= 1 && f <= 4) {
+                QCOMPARE(flags->cell(k)->pictureSize(), newSize(f));
+                ++renewed;
+            } else {
+                QCOMPARE(flags->cell(k)->pictureSize(), before[k - 1]);
+            }
+        }
+        QCOMPARE(renewed, 4);
     }
 
     void loadFailure_data()

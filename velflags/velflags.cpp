@@ -3,8 +3,12 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMetaObject>
+
+#include <algorithm>
+#include <atomic>
 
 #include "platform/design.h"
 #include "platform/imagecell.h"
@@ -47,6 +51,9 @@ void SelectFlag(int n, TFlagImages images, std::int32_t &selected)
 
 TfVelFlags::TfVelFlags(QWidget *parent) : QDialog(parent)
 {
+    // With the user-interface thread, as many decoders as cores, but few: each holds a picture's
+    // working memory (a progressive file's whole coefficient buffer).
+    decodePool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4) - 1);
     fVelFlags = this;
     // Before the layout: setting it up may already ask for the window's accessible interface.
     static const bool factoryInstalled = [] {
@@ -85,14 +92,52 @@ void TfVelFlags::FormActivate()
 {
     for (int k = 1; k <= cNumStates; ++k)
         aFlags[k] = 0;
+    // The file of flag i does not depend on the cell it goes to, so the sixteen are decoded first,
+    // side by side; the loop below then hands them out as it would load them one by one: the same
+    // draws, stopping at the first flag that failed, later results unused.
+    std::array<QString, cNumStates + 1> names;
+    for (int i = 1; i <= cNumStates; ++i)
+        names[i] = QDir::toNativeSeparators(FlagFileName(i));
+    std::array<vel::Picture, cNumStates + 1> pictures;
+    std::array<std::exception_ptr, cNumStates + 1> errors;
+    const QSize cellSize = aImages[1]->size(); // all cells are alike
+    const qreal dpr = aImages[1]->devicePixelRatioF();
+    std::atomic<int> next{1};
+    const auto decode = [&](int i) {
+        try {
+            pictures[i] = vel::ImageCell::decode(names[i], cellSize, dpr);
+        } catch (...) {
+            errors[i] = std::current_exception();
+        }
+    };
+    const auto decodeRest = [&] {
+        for (int i; (i = next.fetch_add(1)) <= cNumStates;)
+            decode(i);
+    };
+    // Helpers cost more than small pictures take (the shipped flags decode in a millisecond all
+    // together), so they are called in only once the pictures have taken a while.
+    QElapsedTimer clock;
+    clock.start();
+    bool helped = false;
+    for (int i; (i = next.fetch_add(1)) <= cNumStates;) {
+        decode(i);
+        if (!helped && clock.nsecsElapsed() > 2'000'000) {
+            helped = true;
+            for (int helper = 0; helper < decodePool.maxThreadCount(); ++helper)
+                decodePool.start(decodeRest);
+        }
+    }
+    decodePool.waitForDone();
+
     for (int i = 1; i <= cNumStates; ++i) {
         int r = 0;
         do {
             r = vel::Random16();
         } while (aFlags[r] != 0);
         aFlags[r] = i;
-        const QString name = QDir::toNativeSeparators(FlagFileName(i));
-        aImages[r]->loadFromFile(name);
+        if (errors[i])
+            std::rethrow_exception(errors[i]);
+        aImages[r]->setPicture(std::move(pictures[i]));
         aImages[r]->setStretch(false);
     }
     aFlags[0] = 0;

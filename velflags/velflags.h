@@ -3,6 +3,7 @@
 // and confirms with OK. The main window shows it from btFlagsClick and reads the confirmed flag
 // number; the pictures come from the files FlagFileName names, through the image cells.
 #include <QDialog>
+#include <QThreadPool>
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -52,4 +53,6 @@ private:
     TFlagImages aImages{};
     std::int32_t iFlag = 0;
     std::exception_ptr activationError;
+    // Helps the user-interface thread decode the sixteen files side by side.
+    QThreadPool decodePool;
 };
