@@ -1,0 +1,171 @@
+#!/usr/bin/python3
+# What a screen reader gets of Velora through AT-SPI, from the running program: the success
+# field's name, the flag cells as selectable items named by their place with a press action that
+# selects, the picker as a modal dialog, and the judgement as a notification that appears.
+# Run by atspi-run.sh on an X server with a window manager and a session bus.
+import subprocess
+import sys
+
+import pyatspi
+from gi.repository import GLib
+
+failures = []
+shown = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+def on_showing(event):
+    try:
+        if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            shown.append((event.source.name, event.source.description))
+    except Exception as e:  # an object gone meanwhile
+        failures.append("notification unreadable: %s" % e)
+
+
+def app():
+    for a in pyatspi.Registry.getDesktop(0):
+        if a is not None and a.name and a.name.lower().startswith("velora"):
+            return a
+    return None
+
+
+def nodes(root):
+    out = [root]
+    for child in root:
+        if child is not None:
+            out.extend(nodes(child))
+    return out
+
+
+def action(obj, name):
+    a = obj.queryAction()
+    for i in range(a.nActions):
+        if a.getName(i) == name:
+            return lambda: a.doAction(i)
+    return None
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "60"] + list(names), check=True)
+
+
+steps = []
+
+
+def step(f):
+    steps.append(f)
+    return f
+
+
+state = {}
+
+
+@step
+def started():
+    a = app()
+    if a is None:
+        return False
+    state["app"] = a
+    success = [n for n in nodes(a) if n.name == "Erfolgsquote"]
+    check(len(success) == 1 and success[0].getRole() == pyatspi.ROLE_TEXT, "no text field named Erfolgsquote")
+    check(not [n for n in nodes(a) if n.getRole() == pyatspi.ROLE_TEXT and n.name == "Falsch"],
+          "a text field is still named Falsch")
+    # The flag quiz from the menu, a question, and the picker, by keys.
+    keys("alt", "Right", "Down", "Down", "Down", "Down", "Down", "Return")
+    return True
+
+
+@step
+def asked():
+    buttons = [n for n in nodes(state["app"]) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+    question = [b for b in buttons if b.name in ("Frage", "Antwort")]
+    flag = [b for b in buttons if b.name == "Flagge"]
+    if not question or not flag or not flag[0].getState().contains(pyatspi.STATE_SHOWING):
+        return False
+    action(question[0], "Press")()
+    state["question"] = question[0]
+    action(flag[0], "SetFocus")()
+    keys("space")
+    return True
+
+
+@step
+def picker():
+    dialogs = [n for n in nodes(state["app"]) if n.getRole() == pyatspi.ROLE_DIALOG]
+    if not dialogs:
+        return False
+    dialog = dialogs[0]
+    cells = [n for n in nodes(dialog) if n.getRole() == pyatspi.ROLE_LIST_ITEM]
+    if len(cells) < 16:
+        return False
+    check(dialog.getState().contains(pyatspi.STATE_MODAL), "the picker is not reported modal")
+    names = sorted(c.name for c in cells)
+    expected = sorted("Flagge, Reihe %d, Spalte %d" % (r, c) for r in range(1, 5) for c in range(1, 5))
+    check(names == expected, "cell names %r" % names)
+    for c in cells:
+        s = c.getState()
+        check(s.contains(pyatspi.STATE_SELECTABLE), "%s not selectable" % c.name)
+        check(not s.contains(pyatspi.STATE_SELECTED), "%s selected at the start" % c.name)
+    target = [c for c in cells if c.name == "Flagge, Reihe 2, Spalte 3"][0]
+    press = action(target, "Press")
+    check(press is not None, "no press action on a cell")
+    if press:
+        press()
+    check(target.getState().contains(pyatspi.STATE_SELECTED), "the press action did not select the cell")
+    check(sum(c.getState().contains(pyatspi.STATE_SELECTED) for c in cells) == 1, "more than one cell selected")
+    ok = [n for n in nodes(dialog) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "OK"]
+    check(len(ok) == 1, "no OK button")
+    if ok:
+        action(ok[0], "Press")()
+    return True
+
+
+@step
+def judged():
+    # OK wrote the picked flag into the answer field.
+    # (found as the one field not read-only: the bridge may still report its name from an earlier kind)
+    fields = [n for n in nodes(state["app"])
+              if n.getRole() == pyatspi.ROLE_TEXT and n.getState().contains(pyatspi.STATE_SHOWING)
+              and not n.getState().contains(pyatspi.STATE_READ_ONLY)]
+    if not fields or not fields[0].queryText().getText(0, -1).endswith(".jpg"):
+        return False
+    action(state["question"], "Press")()
+    return True
+
+
+@step
+def announced():
+    if not shown:
+        state["eval"] = [n.queryText().getText(0, -1) for n in nodes(state["app"])
+                         if n.getRole() == pyatspi.ROLE_TEXT and n.name == "Bewertung"]
+        return False
+    texts = {n.name: n for n in nodes(state["app"]) if n.getRole() == pyatspi.ROLE_TEXT}
+    evaluation = texts["Bewertung"].queryText().getText(0, -1)
+    rate = texts["Erfolgsquote"].queryText().getText(0, -1)
+    check(evaluation.startswith("Richtig!") or evaluation.startswith("Falsch! Richtige Antwort = "),
+          "evaluation %r" % evaluation)
+    check(shown[-1] == ("Bewertung", "%s, Erfolgsquote %s" % (evaluation, rate)), "notification %r" % (shown,))
+    return True
+
+
+def run():
+    if steps and steps[0]():
+        steps.pop(0)
+    if not steps:
+        pyatspi.Registry.stop()
+        return False
+    return True
+
+
+pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+GLib.timeout_add(250, run)
+GLib.timeout_add(60000, lambda: (failures.append("timed out before: %s (%s)" % (steps[0].__name__, state.get("eval"))), pyatspi.Registry.stop()))
+pyatspi.Registry.start()
+for f in failures:
+    print("FAIL:", f)
+print("atspi: %d failures" % len(failures))
+sys.exit(1 if failures else 0)
