@@ -57,11 +57,16 @@ class TestXKeys : public QObject, protected testutil::WindowsFixture {
     Q_OBJECT
 
     // Tab through the X server until `target` has the focus.
+    // Each Tab waits for the focus to move, so that a slow machine does not overshoot.
     bool tabTo(QWidget *target)
     {
-        for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i)
+        for (int i = 0; i < 20 && QApplication::focusWidget() != target; ++i) {
+            QWidget *before = QApplication::focusWidget();
             if (!XKeys({QStringLiteral("Tab")}))
                 return false;
+            for (int t = 0; t < 300 && QApplication::focusWidget() == before; ++t)
+                QTest::qWait(10);
+        }
         return QApplication::focusWidget() == target;
     }
 
@@ -74,7 +79,7 @@ private slots:
     void init()
     {
         openWindows();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, 30000)); // the window manager activates it
     }
     void cleanup() { closeWindows(); }
 
@@ -98,10 +103,12 @@ private slots:
         QVERIFY(state > 0);
         const QString right = expected::RightAnswer(kind, state);
         if (kind == 2) {
-            QCOMPARE(QApplication::focusWidget(), w->edQuizItem);
-            QVERIFY(XKeys(TypeKeys(right) + QStringList{QStringLiteral("Return")}));
+            QTRY_COMPARE(QApplication::focusWidget(), w->edQuizItem);
+            QVERIFY(XKeys(TypeKeys(right)));
+            QTRY_COMPARE(w->edQuizItem->text(), right);
+            QVERIFY(XKeys({QStringLiteral("Return")}));
         } else if (kind == 5) {
-            QCOMPARE(QApplication::focusWidget(), w->edQuizItem);
+            QTRY_COMPARE(QApplication::focusWidget(), w->edQuizItem);
             QVERIFY(tabTo(w->btFlags));
             // The picker runs its own modal loop inside the key press that opens it: play it from
             // there, once it shows its flags.
@@ -119,6 +126,8 @@ private slots:
                 if (!XKeys(Repeat(QStringLiteral("Down"), (cell - 1) / 4) + Repeat(QStringLiteral("Right"), (cell - 1) % 4)
                            + QStringList{QStringLiteral("space")}))
                     wrong << QStringLiteral("xdotool failed");
+                for (int t = 0; t < 300 && flags->selectedCell() != cell; ++t)
+                    QTest::qWait(10);
                 if (flags->selectedCell() != cell)
                     wrong << QStringLiteral("cell %1 selected, not %2").arg(flags->selectedCell()).arg(cell);
                 if (!tabTo(flags->btOK) || !XKeys({QStringLiteral("space")}))
@@ -126,22 +135,22 @@ private slots:
             });
             poll.start(20);
             QVERIFY(XKeys({QStringLiteral("space")}));
-            QTRY_VERIFY(played && !flags->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(played && !flags->isVisible(), 60000);
             poll.stop();
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
             QCOMPARE(w->edQuizItem->text(), right);
-            QTRY_VERIFY(QApplication::activeWindow() == w);
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == w, 30000);
             QVERIFY(tabTo(w->btQuestion));
             QVERIFY(XKeys({QStringLiteral("space")}));
         } else {
             // The list has the focus; Down from no selection walks its items.
-            QVERIFY(QApplication::focusWidget() == w->cobQuizItem
-                    || QApplication::focusWidget() == w->cobQuizItem->lineEdit());
+            QTRY_VERIFY(QApplication::focusWidget() == w->cobQuizItem
+                        || QApplication::focusWidget() == w->cobQuizItem->lineEdit());
             const QStringList list = kind == 1 ? expected::List(expected::kSortedCapitals)
                                    : kind == 3 ? expected::List(expected::kAreaGroups)
                                                : expected::List(expected::kInhGroups);
             QVERIFY(XKeys(Repeat(QStringLiteral("Down"), int(list.indexOf(right)) + 1)));
-            QCOMPARE(w->cobQuizItem->currentText(), right);
+            QTRY_COMPARE(w->cobQuizItem->currentText(), right);
             QVERIFY(XKeys({QStringLiteral("Return")}));
         }
         QTRY_COMPARE(w->edEval->text(), QStringLiteral("Richtig!"));

@@ -7,7 +7,7 @@ openbox --sm-disable --config-file /dev/null >/dev/null 2>&1 &
 wm=$!
 trap 'kill $wm 2>/dev/null || true' EXIT
 # The window manager is up once it owns the screen's WM selection.
-for _ in $(seq 100); do
+for _ in $(seq 600); do # up to 30 s on a loaded machine
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
