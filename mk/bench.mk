@@ -12,4 +12,5 @@ bench: bench-build
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_picker
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_windows
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_quiz
+	bash bench/windows-instructions $(BENCH_BUILD)
 	bash bench/startup $(BENCH_BUILD)
