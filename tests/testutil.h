@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -144,6 +145,26 @@ inline QAction *KindItem(const TfVelQuiz *w, int kind)
                         w->mSelFlags};
     return items[kind - 1];
 }
+
+// For the flag picker's tests: the windows in the flag quiz, each test starting in the folder the
+// test program was started in (where flags/ is), whichever folder the last one went to.
+class FlagQuizFixture : protected WindowsFixture {
+protected:
+    QString startDir = QDir::currentPath();
+
+    void openFlagQuiz()
+    {
+        QDir::setCurrent(startDir);
+        openWindows();
+        w->mSelFlags->trigger();
+    }
+    void closeFlagQuiz()
+    {
+        closeWindows();
+        QDir::setCurrent(startDir);
+    }
+    int stateOnScreen() const { return StateIndex(w->edLand->text()); }
+};
 
 } // namespace testutil
 

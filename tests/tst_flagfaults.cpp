@@ -70,12 +70,10 @@ QByteArray Photo()
 
 Q_DECLARE_METATYPE(Fault)
 
-class TestFlagFaults : public QObject, protected testutil::WindowsFixture {
+class TestFlagFaults : public QObject, protected testutil::FlagQuizFixture {
     Q_OBJECT
 
-    QString startDir;
 
-    int stateOnScreen() const { return testutil::StateIndex(w->edLand->text()); }
 
     // A flags folder in `dir` with every picture but flag `broken`, which gets `fault`.
     bool makeFolder(const QTemporaryDir &dir, Fault fault, int broken)
@@ -137,21 +135,11 @@ class TestFlagFaults : public QObject, protected testutil::WindowsFixture {
 private slots:
     void initTestCase()
     {
-        startDir = QDir::currentPath();
         QCOMPARE(gFlags.size(), 16);
         reliability::QuietOffscreenPlatform();
     }
-    void init()
-    {
-        QDir::setCurrent(startDir);
-        openWindows();
-        w->mSelFlags->trigger();
-    }
-    void cleanup()
-    {
-        closeWindows();
-        QDir::setCurrent(startDir);
-    }
+    void init() { openFlagQuiz(); }
+    void cleanup() { closeFlagQuiz(); }
 
     void loadFails_data()
     {

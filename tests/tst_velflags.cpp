@@ -83,26 +83,14 @@ void ClickCell(TfVelFlags *p, int k, QPoint at = QPoint(100, 50)) { QTest::mouse
 
 } // namespace
 
-class TestVelFlags : public QObject, protected testutil::WindowsFixture {
+class TestVelFlags : public QObject, protected testutil::FlagQuizFixture {
     Q_OBJECT
 
-    QString startDir;
 
-    int stateOnScreen() const { return testutil::StateIndex(w->edLand->text()); }
 
 private slots:
-    void initTestCase() { startDir = QDir::currentPath(); }
-    void init()
-    {
-        QDir::setCurrent(startDir);
-        openWindows();
-        w->mSelFlags->trigger();
-    }
-    void cleanup()
-    {
-        closeWindows();
-        QDir::setCurrent(startDir);
-    }
+    void init() { openFlagQuiz(); }
+    void cleanup() { closeFlagQuiz(); }
 
     void cellRule_data()
     {
