@@ -23,6 +23,7 @@ class MessageBoxWatcher : public QObject {
 public:
     struct Seen {
         QString title, text;
+        QStringList buttons;
     };
     explicit MessageBoxWatcher(QMessageBox::StandardButton button = QMessageBox::Ok) : button_(button)
     {
@@ -41,7 +42,11 @@ private:
         if (!box || !box->isVisible() || handled_ == box)
             return;
         handled_ = box;
-        seen.append({box->windowTitle(), box->text()});
+        QStringList buttons;
+        for (QAbstractButton *b : box->buttons())
+            buttons << b->text();
+        buttons.sort();
+        seen.append({box->windowTitle(), box->text(), buttons});
         QAbstractButton *b = box->button(button_);
         if (!b)
             b = box->buttons().value(0);

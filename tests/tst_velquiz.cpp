@@ -735,6 +735,8 @@ private slots:
         QCOMPARE(boxes.seen[0].title, vel::VelApplication::ErrorBoxTitle());
         QCOMPARE(boxes.seen[0].title, QStringLiteral("tst_velquiz"));
         QCOMPARE(boxes.seen[0].text, QStringLiteral("Testfehler 42"));
+        // Carrying on, or ending the program, said as such.
+        QCOMPARE(boxes.seen[0].buttons, QStringList({QStringLiteral("OK"), QStringLiteral("Programm beenden")}));
         // After OK the state the handler left stays, and the quiz goes on.
         QCOMPARE(w->btQuestion->text(), QStringLiteral("Antwort"));
         QCOMPARE(w->questions(), 1);
