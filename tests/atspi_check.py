@@ -74,8 +74,14 @@ def started():
     check(len(success) == 1 and success[0].getRole() == pyatspi.ROLE_TEXT, "no text field named Erfolgsquote")
     check(not [n for n in nodes(a) if n.getRole() == pyatspi.ROLE_TEXT and n.name == "Falsch"],
           "a text field is still named Falsch")
-    # The flag quiz from the menu, a question, and the picker, by keys.
-    keys("alt", "Right", "Down", "Down", "Down", "Down", "Down", "Return")
+    # The flag quiz from its menu item, as a screen-reader user picks it.
+    items = [n for n in nodes(a) if n.name == "Flaggen"
+             and n.getRole() in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM)]
+    if not items:
+        return False
+    a_item = items[0].queryAction()
+    names = [a_item.getName(i) for i in range(a_item.nActions)]
+    a_item.doAction(names.index("Press") if "Press" in names else 0)
     return True
 
 
@@ -85,6 +91,10 @@ def asked():
     question = [b for b in buttons if b.name in ("Frage", "Antwort")]
     flag = [b for b in buttons if b.name == "Flagge"]
     if not question or not flag or not flag[0].getState().contains(pyatspi.STATE_SHOWING):
+        return False
+    # The key below goes to the active window: wait until the window manager has made it so.
+    frames = [n for n in state["app"] if n is not None and n.getRole() == pyatspi.ROLE_FRAME]
+    if not frames or not frames[0].getState().contains(pyatspi.STATE_ACTIVE):
         return False
     action(question[0], "Press")()
     state["question"] = question[0]
