@@ -1,7 +1,8 @@
 #include "platform/announcer.h"
 
-#include <QAccessible>
 #include <QAccessibleWidget>
+
+#include "platform/accessible.h"
 
 namespace vel {
 namespace {
@@ -11,22 +12,11 @@ public:
     explicit AnnouncerAccessible(Announcer *a) : QAccessibleWidget(a, QAccessible::Notification) {}
 };
 
-QAccessibleInterface *AnnouncerFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("vel::Announcer") && object && object->isWidgetType())
-        return new AnnouncerAccessible(static_cast<Announcer *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 Announcer::Announcer(const QString &name, QWidget *parent) : QWidget(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(AnnouncerFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    InstallAccessibleOnce<AnnouncerAccessible, Announcer>();
     setAccessibleName(name); // after the factory: the name makes the accessible interface
     // Nothing to see or to reach: no size, no focus, no mouse.
     setFixedSize(0, 0);

@@ -1,12 +1,13 @@
 #include "platform/imagecell.h"
 
-#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
+
+#include "platform/accessible.h"
 
 namespace vel {
 
@@ -62,22 +63,11 @@ private:
     ImageCell *cell() const { return static_cast<ImageCell *>(widget()); }
 };
 
-QAccessibleInterface *CellAccessibleFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("vel::ImageCell") && object && object->isWidgetType())
-        return new ImageCellAccessible(static_cast<ImageCell *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 ImageCell::ImageCell(QWidget *parent) : QWidget(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(CellAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    InstallAccessibleOnce<ImageCellAccessible, ImageCell>();
     // Reached with Tab and the picker's arrow keys, so that a flag can be picked without a mouse.
     setFocusPolicy(Qt::StrongFocus);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/accessible.h"
 #include "platform/design.h"
 #include "platform/imagecell.h"
 #include "platform/windowframe.h"
@@ -32,13 +33,6 @@ public:
     }
 };
 
-QAccessibleInterface *PickerAccessibleFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("TfVelFlags") && object && object->isWidgetType())
-        return new PickerAccessible(static_cast<QWidget *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 void SelectFlag(int n, TFlagImages images, std::int32_t &selected)
@@ -56,11 +50,7 @@ TfVelFlags::TfVelFlags(QWidget *parent) : QDialog(parent)
     decodePool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4) - 1);
     fVelFlags = this;
     // Before the layout: setting it up may already ask for the window's accessible interface.
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(PickerAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    vel::InstallAccessibleOnce<PickerAccessible, TfVelFlags>();
     setupUi(this);
     vel::ApplyDesign(this);
     // A caption but no border icons at all, and a fixed size.
