@@ -3,6 +3,9 @@
 # user has one: it activates windows as they are shown and hands the focus back when a dialog
 # closes.
 set -euo pipefail
+# A German keyboard, as the quiz's users have: the umlauts have keys of their own, so xdotool
+# need not map spare keys for them for a moment (which a loaded machine can read after the fact).
+setxkbmap de
 openbox --sm-disable --config-file /dev/null >/dev/null 2>&1 &
 wm=$!
 trap 'kill $wm 2>/dev/null || true' EXIT
