@@ -12,6 +12,11 @@ from gi.repository import GLib
 failures = []
 shown = []
 
+# The states in their order: state N's flag is "N.jpg".
+STATES = ["Baden-Württemberg", "Bayern", "Berlin", "Brandenburg", "Bremen", "Hamburg", "Hessen",
+          "Mecklenburg-Vorpommern", "Niedersachsen", "Nordrhein-Westfalen", "Rheinland-Pfalz",
+          "Saarland", "Sachsen", "Sachsen-Anhalt", "Schleswig-Holstein", "Thüringen"]
+
 
 def check(ok, what):
     if not ok:
@@ -143,6 +148,12 @@ def judged():
               and not n.getState().contains(pyatspi.STATE_READ_ONLY)]
     if not fields or not fields[0].queryText().getText(0, -1).endswith(".jpg"):
         return False
+    texts = {n.name: n for n in nodes(state["app"]) if n.getRole() == pyatspi.ROLE_TEXT}
+    land = texts["Bundesland"].queryText().getText(0, -1)
+    check(land in STATES, "state %r" % land)
+    right = "%d.jpg" % (STATES.index(land) + 1) if land in STATES else "?"
+    picked = fields[0].queryText().getText(0, -1)
+    state["expected"] = "Richtig!" if picked == right else "Falsch! Richtige Antwort = " + right
     action(state["question"], "Press")()
     return True
 
@@ -156,8 +167,7 @@ def announced():
     texts = {n.name: n for n in nodes(state["app"]) if n.getRole() == pyatspi.ROLE_TEXT}
     evaluation = texts["Bewertung"].queryText().getText(0, -1)
     rate = texts["Erfolgsquote"].queryText().getText(0, -1)
-    check(evaluation.startswith("Richtig!") or evaluation.startswith("Falsch! Richtige Antwort = "),
-          "evaluation %r" % evaluation)
+    check(evaluation == state["expected"], "evaluation %r, not %r" % (evaluation, state["expected"]))
     check(shown[-1] == ("Bewertung", "%s, Erfolgsquote %s" % (evaluation, rate)), "notification %r" % (shown,))
     return True
 
