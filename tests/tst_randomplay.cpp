@@ -217,7 +217,7 @@ class TestRandomPlay : public QObject {
         }
         const QString before = w->edQuizItem->text();
         const int flagBefore = flags->flag();
-        int expected = flagBefore;
+        int handedOver = flagBefore;
         QString steps;
         const bool ok = chance(75);
         PickerStep step([&](TfVelFlags *p) {
@@ -238,7 +238,7 @@ class TestRandomPlay : public QObject {
                 if (p->cell(k)->stretch() != (k == selected))
                     fail(QStringLiteral("cell %1 marked wrongly").arg(k));
             if (ok) {
-                expected = selected ? p->cellFlag(selected) : 0;
+                handedOver = selected ? p->cellFlag(selected) : 0;
                 QTest::mouseClick(p->btOK, Qt::LeftButton);
             } else {
                 p->close();
@@ -252,10 +252,10 @@ class TestRandomPlay : public QObject {
             return fail(QStringLiteral("the picker did not show its flags"));
         if (flags->isVisible() || QApplication::activeModalWidget())
             return fail(QStringLiteral("the picker stayed open"));
-        if (flags->flag() != expected)
-            fail(QStringLiteral("picker handed over %1, expected %2").arg(flags->flag()).arg(expected));
+        if (flags->flag() != handedOver)
+            fail(QStringLiteral("picker handed over %1, expected %2").arg(flags->flag()).arg(handedOver));
         // Only an OK in this showing writes the answer; closing leaves the field as it was.
-        const QString text = ok && expected > 0 ? FlagToken(expected) : before;
+        const QString text = ok && handedOver > 0 ? expected::RightAnswer(5, handedOver) : before;
         if (w->edQuizItem->text() != text)
             fail(QStringLiteral("answer field \"%1\" after the picker, expected \"%2\"").arg(w->edQuizItem->text(), text));
         m.flagsEnabled = false;

@@ -50,7 +50,7 @@ class TestShowings : public QObject, protected testutil::WindowsFixture {
                 p->btOK->click();
             });
             Click(w->btFlags);
-            return step.ran() && w->edQuizItem->text() == FlagToken(flag);
+            return step.ran() && w->edQuizItem->text() == expected::RightAnswer(5, flag);
         }
         }
     }
