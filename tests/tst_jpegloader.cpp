@@ -52,7 +52,10 @@ enum class Kind {
     Ycck,      // Adobe marker, inverted ink converted to YCCK by libjpeg
 };
 
-QByteArray Encode(Kind kind, bool progressive = false, bool arithmetic = false)
+// A JPEG file in memory: `configure` sets up the compressor (size, colours, options), `fill`
+// writes the samples of row y.
+template <typename Configure, typename Fill>
+QByteArray Compress(Configure configure, Fill fill)
 {
     jpeg_compress_struct c {};
     jpeg_error_mgr jerr {};
@@ -61,41 +64,11 @@ QByteArray Encode(Kind kind, bool progressive = false, bool arithmetic = false)
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &buffer, &size);
-
-    c.image_width = kWidth;
-    c.image_height = kHeight;
-    const bool cmyk = kind == Kind::CmykAdobe || kind == Kind::CmykPlain || kind == Kind::Ycck;
-    c.input_components = kind == Kind::Grey ? 1 : cmyk ? 4 : 3;
-    c.in_color_space = kind == Kind::Grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    if (kind == Kind::RgbCoded)
-        jpeg_set_colorspace(&c, JCS_RGB);
-    if (cmyk)
-        jpeg_set_colorspace(&c, kind == Kind::Ycck ? JCS_YCCK : JCS_CMYK);
-    if (kind == Kind::CmykPlain)
-        c.write_Adobe_marker = FALSE;
-    if (progressive)
-        jpeg_simple_progression(&c);
-    c.arith_code = arithmetic ? TRUE : FALSE;
+    configure(c);
     jpeg_start_compress(&c, TRUE);
-
-    std::vector<JSAMPLE> row(std::size_t(kWidth) * c.input_components);
+    std::vector<JSAMPLE> row(std::size_t(c.image_width) * c.input_components);
     while (c.next_scanline < c.image_height) {
-        JSAMPLE *out = row.data();
-        for (int x = 0; x < kWidth; ++x) {
-            const int q = Quadrant(x, int(c.next_scanline));
-            if (kind == Kind::Grey) {
-                *out++ = JSAMPLE(kGreys[q]);
-            } else if (cmyk) {
-                for (unsigned char ink : kInks[q])
-                    *out++ = kind == Kind::CmykPlain ? ink : JSAMPLE(255 - ink);
-            } else {
-                *out++ = JSAMPLE(kColours[q].red());
-                *out++ = JSAMPLE(kColours[q].green());
-                *out++ = JSAMPLE(kColours[q].blue());
-            }
-        }
+        fill(row.data(), int(c.next_scanline));
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&c, rows, 1);
     }
@@ -106,50 +79,73 @@ QByteArray Encode(Kind kind, bool progressive = false, bool arithmetic = false)
     return jpeg;
 }
 
+QByteArray Encode(Kind kind, bool progressive = false, bool arithmetic = false)
+{
+    const bool cmyk = kind == Kind::CmykAdobe || kind == Kind::CmykPlain || kind == Kind::Ycck;
+    return Compress(
+        [&](jpeg_compress_struct &c) {
+            c.image_width = kWidth;
+            c.image_height = kHeight;
+            c.input_components = kind == Kind::Grey ? 1 : cmyk ? 4 : 3;
+            c.in_color_space = kind == Kind::Grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+            jpeg_set_defaults(&c);
+            jpeg_set_quality(&c, 90, TRUE);
+            if (kind == Kind::RgbCoded)
+                jpeg_set_colorspace(&c, JCS_RGB);
+            if (cmyk)
+                jpeg_set_colorspace(&c, kind == Kind::Ycck ? JCS_YCCK : JCS_CMYK);
+            if (kind == Kind::CmykPlain)
+                c.write_Adobe_marker = FALSE;
+            if (progressive)
+                jpeg_simple_progression(&c);
+            c.arith_code = arithmetic ? TRUE : FALSE;
+        },
+        [&](JSAMPLE *out, int y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const int q = Quadrant(x, y);
+                if (kind == Kind::Grey) {
+                    *out++ = JSAMPLE(kGreys[q]);
+                } else if (cmyk) {
+                    for (unsigned char ink : kInks[q])
+                        *out++ = kind == Kind::CmykPlain ? ink : JSAMPLE(255 - ink);
+                } else {
+                    *out++ = JSAMPLE(kColours[q].red());
+                    *out++ = JSAMPLE(kColours[q].green());
+                    *out++ = JSAMPLE(kColours[q].blue());
+                }
+            }
+        });
+}
+
 // A w × h picture with data everywhere: the four quadrants (split at the middle) in kColours,
 // each with a fine ripple so that every block has detail to code. `stripes` > 0: instead,
 // greyscale columns that many pixels wide, black first, then white.
 QByteArray EncodeLarge(int w, int h, bool progressive, int stripes = 0)
 {
-    jpeg_compress_struct c {};
-    jpeg_error_mgr jerr {};
-    c.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&c);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = stripes ? 1 : 3;
-    c.in_color_space = stripes ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(w) * c.input_components);
-    while (c.next_scanline < c.image_height) {
-        const int y = int(c.next_scanline);
-        JSAMPLE *out = row.data();
-        for (int x = 0; x < w; ++x) {
-            if (stripes) {
-                *out++ = JSAMPLE((x / stripes) % 2 ? 255 : 0);
-                continue;
+    return Compress(
+        [&](jpeg_compress_struct &c) {
+            c.image_width = JDIMENSION(w);
+            c.image_height = JDIMENSION(h);
+            c.input_components = stripes ? 1 : 3;
+            c.in_color_space = stripes ? JCS_GRAYSCALE : JCS_RGB;
+            jpeg_set_defaults(&c);
+            jpeg_set_quality(&c, 90, TRUE);
+            if (progressive)
+                jpeg_simple_progression(&c);
+        },
+        [&](JSAMPLE *out, int y) {
+            for (int x = 0; x < w; ++x) {
+                if (stripes) {
+                    *out++ = JSAMPLE((x / stripes) % 2 ? 255 : 0);
+                    continue;
+                }
+                const QColor &colour = kColours[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
+                const int ripple = ((x ^ y) & 3) - 2; // a little texture, averaging out to nothing
+                *out++ = JSAMPLE(qBound(0, colour.red() + ripple, 255));
+                *out++ = JSAMPLE(qBound(0, colour.green() + ripple, 255));
+                *out++ = JSAMPLE(qBound(0, colour.blue() + ripple, 255));
             }
-            const QColor &colour = kColours[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
-            const int ripple = ((x ^ y) & 3) - 2; // a little texture, averaging out to nothing
-            *out++ = JSAMPLE(qBound(0, colour.red() + ripple, 255));
-            *out++ = JSAMPLE(qBound(0, colour.green() + ripple, 255));
-            *out++ = JSAMPLE(qBound(0, colour.blue() + ripple, 255));
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    QByteArray jpeg(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return jpeg;
+        });
 }
 
 // Offset of the `nth` marker FF `code`. libjpeg's header segments hold no 0xFF bytes and entropy
