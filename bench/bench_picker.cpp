@@ -91,18 +91,21 @@ bool WritePhoto(const QString &path, int w, int h, int seed, bool progressive)
     return std::fclose(file) == 0;
 }
 
-// A folder with ./flags/1.jpg .. 16.jpg of sixteen different camera-size photos, made once.
-const QTemporaryDir *PhotoSet(bool progressive)
+// A folder with ./flags/1.jpg .. 16.jpg of sixteen different camera-size photos, made once; null,
+// with the benchmark skipped, where they cannot be written.
+const QTemporaryDir *PhotoSet(benchmark::State &state, bool progressive)
 {
     static std::unique_ptr<QTemporaryDir> sets[2];
     std::unique_ptr<QTemporaryDir> &set = sets[progressive ? 1 : 0];
     if (!set) {
         set = std::make_unique<QTemporaryDir>();
-        if (!set->isValid() || !QDir(set->path()).mkdir(QStringLiteral("flags")))
+        bool written = set->isValid() && QDir(set->path()).mkdir(QStringLiteral("flags"));
+        for (int i = 1; written && i <= cNumStates; ++i)
+            written = WritePhoto(QDir(set->path()).filePath(FlagFile(i)), 4000, 3000, i, progressive);
+        if (!written) {
+            state.SkipWithError("cannot write the photos");
             return nullptr;
-        for (int i = 1; i <= 16; ++i)
-            if (!WritePhoto(set->filePath(QStringLiteral("flags/%1.jpg").arg(i)), 4000, 3000, i, progressive))
-                return nullptr;
+        }
     }
     return set.get();
 }
@@ -116,7 +119,7 @@ struct InDir {
 
 bool FlagsPresent(benchmark::State &state)
 {
-    for (int i = 1; i <= 16; ++i) {
+    for (int i = 1; i <= cNumStates; ++i) {
         if (!QFile::exists(FlagFile(i))) {
             state.SkipWithError("no ./flags/N.jpg below the working directory: build the flag pictures first");
             return false;
@@ -138,7 +141,7 @@ struct ShownPicker {
     }
     bool loaded() const
     {
-        for (int k = 1; k <= 16; ++k)
+        for (int k = 1; k <= cNumStates; ++k)
             if (flags.cellFlag(k) == 0 || flags.cell(k)->picture().isNull())
                 return false;
         return true;
@@ -165,11 +168,11 @@ BENCHMARK(BM_PickerFormActivate)->Unit(benchmark::kMicrosecond)->MeasureProcessC
 void FloorDecode(benchmark::State &state)
 {
     std::vector<QByteArray> names;
-    for (int i = 1; i <= 16; ++i)
+    for (int i = 1; i <= cNumStates; ++i)
         names.push_back(QFile::encodeName(FlagFile(i)));
     for (auto _ : state) {
-        std::unique_ptr<unsigned char[]> pictures[16];
-        for (int i = 0; i < 16; ++i) {
+        std::unique_ptr<unsigned char[]> pictures[cNumStates];
+        for (int i = 0; i < cNumStates; ++i) {
             std::FILE *file = std::fopen(names[i].constData(), "rb");
             jpeg_decompress_struct cinfo;
             jpeg_error_mgr err;
@@ -188,7 +191,7 @@ void FloorDecode(benchmark::State &state)
             jpeg_destroy_decompress(&cinfo);
             std::fclose(file);
         }
-        benchmark::DoNotOptimize(pictures[15].get());
+        benchmark::DoNotOptimize(pictures[cNumStates - 1].get());
     }
 }
 
@@ -203,11 +206,9 @@ BENCHMARK(BM_PickerFloorDecode)->Unit(benchmark::kMicrosecond)->MeasureProcessCP
 // resident growth during a showing and what the sixteen cells hold afterwards, in MiB.
 void BM_PhotosFormActivate(benchmark::State &state)
 {
-    const QTemporaryDir *set = PhotoSet(state.range(0) != 0);
-    if (!set) {
-        state.SkipWithError("cannot write the photos");
+    const QTemporaryDir *set = PhotoSet(state, state.range(0) != 0);
+    if (!set)
         return;
-    }
     const InDir in(set->path());
     ShownPicker p;
     if (!p.loaded()) {
@@ -228,7 +229,7 @@ void BM_PhotosFormActivate(benchmark::State &state)
     QCoreApplication::processEvents();
     p.flags.close(); // the picker is hidden, its cells keep their pictures
     double held = 0;
-    for (int k = 1; k <= 16; ++k)
+    for (int k = 1; k <= cNumStates; ++k)
         held += double(p.flags.cell(k)->picture().sizeInBytes());
     state.counters["peak_growth_MiB"] = peak / (1 << 20);
     state.counters["held_MiB"] = held / (1 << 20);
@@ -237,11 +238,9 @@ BENCHMARK(BM_PhotosFormActivate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 
 void BM_PhotosFloorDecode(benchmark::State &state)
 {
-    const QTemporaryDir *set = PhotoSet(state.range(0) != 0);
-    if (!set) {
-        state.SkipWithError("cannot write the photos");
+    const QTemporaryDir *set = PhotoSet(state, state.range(0) != 0);
+    if (!set)
         return;
-    }
     const InDir in(set->path());
     FloorDecode(state);
 }
@@ -251,15 +250,13 @@ BENCHMARK(BM_PhotosFloorDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 // asked for a 200 x 100 cell at that ratio), for the baseline photos; a figure, not a timing.
 void BM_PhotosHeldAtDpr2(benchmark::State &state)
 {
-    const QTemporaryDir *set = PhotoSet(false);
-    if (!set) {
-        state.SkipWithError("cannot write the photos");
+    const QTemporaryDir *set = PhotoSet(state, false);
+    if (!set)
         return;
-    }
     double held = 0;
     for (auto _ : state) {
         held = 0;
-        for (int i = 1; i <= 16; ++i)
+        for (int i = 1; i <= cNumStates; ++i)
             held += double(vel::ImageCell::decode(set->filePath(QStringLiteral("flags/%1.jpg").arg(i)), QSize(200, 100), 2.0)
                                .image.sizeInBytes());
     }
