@@ -90,9 +90,7 @@ Picture ImageCell::decode(const QString &path, QSize cell, qreal dpr)
 
 void ImageCell::setPicture(const QImage &picture)
 {
-    picture_ = picture;
-    pictureSize_ = picture.size();
-    update();
+    setPicture(Picture{picture, picture.size()});
 }
 
 void ImageCell::setPicture(Picture picture)
