@@ -15,6 +15,19 @@
 namespace bench {
 namespace {
 
+// A run that skipped itself or failed: Google Benchmark 1.7 flags it in error_occurred, later
+// releases in skipped (with or without an error).
+template <typename R>
+auto Skipped(const R &run, int) -> decltype(bool(run.error_occurred))
+{
+    return run.error_occurred;
+}
+template <typename R>
+auto Skipped(const R &run, long) -> decltype(bool(run.skipped))
+{
+    return bool(run.skipped);
+}
+
 // Collects the median of every benchmark while the console reporter prints as usual.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -33,7 +46,7 @@ public:
     {
         for (const Run &run : runs) {
             Figures &f = figures[run.run_name.str()];
-            if (run.error_occurred) {
+            if (Skipped(run, 0)) {
                 f.failed = true;
                 continue;
             }
