@@ -4,10 +4,12 @@
 #   deps.sh test   that and everything the tests, checks and benchmarks need
 set -euo pipefail
 what=${1:-test}
+. "$(dirname "$0")/release-names.sh"
 # Building and running: the compiler and Qt, libjpeg, the fonts the windows are designed with,
-# Qt's German texts and its Wayland plugin, for Wayland sessions.
+# Qt's German texts and its Wayland plugin, for Wayland sessions; the SVG icon engine for the
+# window icon.
 run_pkgs=(cmake make g++ pkg-config
-          qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+          qt6-base-dev qt6-base-dev-tools qt6-svg-dev "$svg_plugins" libgl-dev
           libjpeg-dev
           fonts-dejavu-core qt6-translations-l10n qt6-wayland)
 # The tests: Google Benchmark (built with them, so that it keeps compiling) and an X server to

@@ -20,12 +20,20 @@ for f in Maintainer Section Description; do
 done
 depends=$(field Depends)
 echo "Depends: $depends"
-# Found by shlibdeps from the program's libraries, and the pieces it loads without linking them.
-for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo \
-         qt6-qpa-plugins libqt6svg6 fonts-dejavu-core; do
-  printf '%s\n' "$depends" | tr ',|' '\n\n' | awk -v p="$p" '$1 == p { found = 1 } END { exit !found }' \
-    || bad "Depends lacks $p"
+depends_on() { printf '%s\n' "$depends" | tr ',|' '\n\n' | awk -v p="$1" '$1 == p { found = 1 } END { exit !found }'; }
+# The packages that hold, on this system, the libraries the program links (found by shlibdeps)
+# and the pieces it loads without linking them (the X11 platform plugin, the SVG icon engine):
+# their names differ between releases (libqt6core6, libqt6core6t64, ...), so they are asked of
+# dpkg, by the files they own.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for f in libc.so.6 libstdc++.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libjpeg.so.62 \
+         platforms/libqxcb.so iconengines/libqsvgicon.so; do
+  owner=$(dpkg -S "*/$multiarch/*$f" 2>/dev/null | awk -F: -v f="/$f" 'index($0, f) { print $1; exit }')
+  if [ -z "$owner" ]; then bad "no installed package holds $f"; continue; fi
+  depends_on "$owner" || bad "Depends lacks $owner (which holds $f)"
 done
+# The fixed-pitch font of the answer list.
+depends_on fonts-dejavu-core || bad "Depends lacks fonts-dejavu-core"
 
 # Recommended: Qt's Wayland plugin, for sessions without an X server.
 field Recommends | tr ',|' '\n\n' | awk '$1 == "qt6-wayland" { found = 1 } END { exit !found }' \

@@ -52,20 +52,36 @@ else
   [ "$(key Icon)" = "$icon" ] || bad "Icon=$(key Icon), expected $icon"
 fi
 
+# What the file itself says, from its PNG header: "PNG WIDTH HEIGHT alpha|opaque". Whether it
+# has an alpha channel is the colour type (4: grey and alpha, 6: RGBA) or a tRNS chunk; image
+# tools word this differently from release to release.
+png_facts() {
+  local f=$1 sig
+  [ -f "$f" ] || { echo "missing"; return; }
+  sig=$(od -An -N8 -tx1 "$f" | tr -d ' \n')
+  [ "$sig" = 89504e470d0a1a0a ] || { echo "not a PNG"; return; }
+  od -An -j16 -N10 -tu1 -v "$f" | tr -s ' \n' ' ' | awk -v trns="$(grep -c tRNS "$f")" '{
+      w = (($1 * 256 + $2) * 256 + $3) * 256 + $4; h = (($5 * 256 + $6) * 256 + $7) * 256 + $8
+      a = ($10 == 4 || $10 == 6 || trns > 0) ? "alpha" : "opaque"; print "PNG", w, h, a }'
+}
+# ImageMagick 7 is "magick"; 6 has only the older names, which 7 keeps only with a warning.
+magick=convert
+command -v magick >/dev/null && magick=magick
+
 icons=$top/share/icons/hicolor
 [ -f "$icons/scalable/apps/$icon.svg" ] || bad "no scalable/apps/$icon.svg"
 for s in "${sizes[@]}"; do
   png=$icons/${s}x${s}/apps/$icon.png
   if [ ! -f "$png" ]; then bad "no ${s}x${s}/apps/$icon.png"; continue; fi
-  got=$(identify -format '%m %w %h %A' "$png" 2>&1)
-  [ "$got" = "PNG $s $s True" ] || bad "${s}x${s}/apps/$icon.png is '$got', expected 'PNG $s $s True'"
+  got=$(png_facts "$png")
+  [ "$got" = "PNG $s $s alpha" ] || bad "${s}x${s}/apps/$icon.png is '$got', expected 'PNG $s $s alpha'"
   # The rounded corners are see-through, the middle is solid.
-  alpha=$(convert "$png" -format '%[fx:p{0,0}.a < 0.05 ? 1 : 0] %[fx:p{w/2,h/2}.a > 0.95 ? 1 : 0]' info: 2>&1)
+  alpha=$($magick "$png" -format '%[fx:p{0,0}.a < 0.05 ? 1 : 0] %[fx:p{w/2,h/2}.a > 0.95 ? 1 : 0]' info:)
   [ "$alpha" = "1 1" ] || bad "${s}x${s}/apps/$icon.png: corner/centre opacity test gave '$alpha', expected '1 1'"
   # The same size for a 200 % screen, at twice the pixels.
   png2=$icons/${s}x${s}@2/apps/$icon.png
-  got=$(identify -format '%m %w %h %A' "$png2" 2>&1)
-  [ "$got" = "PNG $((s * 2)) $((s * 2)) True" ] || bad "${s}x${s}@2/apps/$icon.png is '$got', expected 'PNG $((s * 2)) $((s * 2)) True'"
+  got=$(png_facts "$png2")
+  [ "$got" = "PNG $((s * 2)) $((s * 2)) alpha" ] || bad "${s}x${s}@2/apps/$icon.png is '$got', expected 'PNG $((s * 2)) $((s * 2)) alpha'"
 done
 
 meta=$top/share/metainfo/$appid.metainfo.xml
