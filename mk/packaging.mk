@@ -7,7 +7,7 @@ PKG_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 PKG_CXXFLAGS = $(shell $(PKG_BUILDFLAGS) CPPFLAGS) $(shell $(PKG_BUILDFLAGS) CXXFLAGS)
 PKG_LDFLAGS = $(shell $(PKG_BUILDFLAGS) LDFLAGS)
 
-.PHONY: package test-package
+.PHONY: package test-package test-package-install
 
 # Only what the package holds is built, and cpack is kept from building the rest (the tests).
 package: deps-test
@@ -21,4 +21,9 @@ package: deps-test
 test-package: package
 	cd $(PKG_BUILD) && ctest -L packaging --output-on-failure
 
-TEST_EXTRA += test-package
+# Installed with apt, started as its menu entry starts it, and removed again.
+# After test-package, which built the package and checked it unpacked.
+test-package-install: package
+	bash packaging/tests/check-installed.sh $(PKG_BUILD)/velora_*.deb
+
+TEST_EXTRA += test-package test-package-install
