@@ -280,7 +280,7 @@ private slots:
 
         // Down a column through the stripes, the device pixels that are neither red nor white.
         const auto near = [](QColor a, QColor b) {
-            return qAbs(a.red() - b.red()) <= 48 && qAbs(a.green() - b.green()) <= 48 && qAbs(a.blue() - b.blue()) <= 48;
+            return qAbs(a.red() - b.red()) <= 24 && qAbs(a.green() - b.green()) <= 24 && qAbs(a.blue() - b.blue()) <= 24;
         };
         const int column = int(75 * f);
         for (double edge : {22.5, 33.75}) {
