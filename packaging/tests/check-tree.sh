@@ -13,14 +13,16 @@ bad() { echo "FAIL: $*" >&2; faults=$((faults + 1)); }
 
 is_jpeg() { [ "$(head -c 3 "$1" | od -An -tx1 | tr -d ' \n')" = ffd8ff ]; }
 has_flags() { # DIR: the sixteen pictures the program opens as ./flags/N.jpg, and their @2x twins
-  local n f ok=0
+  local n f ok=0 both
   for n in $(seq 1 16); do
+    both=0
     for f in $n.jpg $n@2x.jpg; do
-      if [ ! -f "$1/flags/$f" ]; then bad "no flags/$f in $1"; ok=1
-      elif ! is_jpeg "$1/flags/$f"; then bad "flags/$f in $1 is no JPEG"; ok=1; fi
+      if [ ! -f "$1/flags/$f" ]; then bad "no flags/$f in $1"; both=1
+      elif ! is_jpeg "$1/flags/$f"; then bad "flags/$f in $1 is no JPEG"; both=1; fi
     done
+    [ $both -eq 0 ] || ok=1
     # The twin is the same drawing at twice the size.
-    if [ $ok -eq 0 ]; then
+    if [ $both -eq 0 ]; then
       local own twin
       own=$(identify -format '%w %h' "$1/flags/$n.jpg" 2>&1)
       twin=$(identify -format '%w %h' "$1/flags/$n@2x.jpg" 2>&1)
