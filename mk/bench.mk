@@ -10,6 +10,7 @@ bench-build: deps-test
 
 bench: bench-build
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_picker
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_hidpi
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_windows
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_quiz
 	bash bench/windows-instructions $(BENCH_BUILD)

@@ -95,7 +95,8 @@ add_custom_target(velora_package_files ALL DEPENDS ${velora_package_files} flag_
 
 install(TARGETS velora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(n RANGE 1 16)
-  install(FILES ${CMAKE_BINARY_DIR}/flags/${n}.jpg DESTINATION ${VELORA_DATA_DIR}/flags)
+  install(FILES ${CMAKE_BINARY_DIR}/flags/${n}.jpg ${CMAKE_BINARY_DIR}/flags/${n}@2x.jpg
+          DESTINATION ${VELORA_DATA_DIR}/flags)
 endforeach()
 install(FILES ${VELORA_PACKAGING_OUT}/${VELORA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

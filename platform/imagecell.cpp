@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/accessible.h"
@@ -78,14 +79,53 @@ void ImageCell::loadFromFile(const QString &path)
     setPicture(decode(path, size(), devicePixelRatioF()));
 }
 
+namespace {
+
+// The device pixels a picture whose drawing rule works on `logical` needs at most in a cell of
+// `cell` size: the largest it is ever drawn is with the stretch mark on (the same as off for a
+// picture larger than the cell).
+QSize DevicePixelsFor(QSize logical, QSize cell, qreal dpr)
+{
+    const QRect drawn = CellDrawRect(logical, cell, true);
+    return QSize(int(std::ceil(drawn.width() * dpr)), int(std::ceil(drawn.height() * dpr)));
+}
+
+} // namespace
+
+QString ImageCell::highResolutionName(const QString &path)
+{
+    // Qt's naming for pictures of twice the resolution: "@2x" before the extension.
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype separator = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    if (dot <= separator + 1)
+        return path + QLatin1String("@2x");
+    return path.left(dot) + QLatin1String("@2x") + path.mid(dot);
+}
+
 Picture ImageCell::decode(const QString &path, QSize cell, qreal dpr)
 {
-    // The largest the picture is ever drawn is with the stretch mark on (the same as off for a
-    // picture larger than the cell); in device pixels, never more than the file has.
-    return LoadPicture(path, [cell, dpr](QSize file) {
-        const QRect drawn = CellDrawRect(file, cell, true);
-        return QSize(int(std::ceil(drawn.width() * dpr)), int(std::ceil(drawn.height() * dpr))).boundedTo(file);
-    });
+    const auto ownFit = [cell, dpr](QSize file) { return DevicePixelsFor(file, cell, dpr).boundedTo(file); };
+    if (dpr <= 1)
+        return LoadPicture(path, ownFit);
+    // On a screen of more pixels than the picture, its @2x file is drawn where there is one: two
+    // of its pixels to one of the picture's, decoded (at most) at what the cell shows of it.
+    Picture sharp;
+    try {
+        sharp = LoadPicture(highResolutionName(path), [cell, dpr](QSize file) {
+            return DevicePixelsFor(file / 2, cell, dpr).boundedTo(file);
+        });
+    } catch (const LoadError &) {
+        // Missing or broken: the picture itself serves, as on any screen.
+    }
+    if (sharp.image.isNull())
+        return LoadPicture(path, ownFit);
+    // The picture itself still decides: it is read to its end, so that its faults are reported
+    // as on any screen, and its size is the one the drawing rule works on. Only its pixels are
+    // not wanted, so libjpeg's smallest scale does.
+    Picture own = LoadPicture(path, [](QSize) { return QSize(1, 1); });
+    if (own.size.isEmpty())
+        return own;
+    return Picture{std::move(sharp.image), own.size};
 }
 
 void ImageCell::setPicture(const QImage &picture)

@@ -24,8 +24,12 @@ public:
     // loader's error propagates.
     void loadFromFile(const QString &path);
     // Decodes a file at the resolution a cell of `cell` size needs on a screen of `dpr`; safe on
-    // any thread. Throws the loader's error.
+    // any thread. Throws the loader's error. Where `dpr` is above 1 and the file has a readable
+    // twin of twice its resolution (highResolutionName), the picture is the twin's, at the
+    // file's size for the drawing rule; the file itself is still read and its faults thrown.
     static Picture decode(const QString &path, QSize cell, qreal dpr);
+    // The name of a file's twin of twice the resolution: flags/3.jpg gives flags/3@2x.jpg.
+    static QString highResolutionName(const QString &path);
     void setPicture(const QImage &picture);
     // A decoded picture, drawn by the rule on its file's size.
     void setPicture(Picture picture);

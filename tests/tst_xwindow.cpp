@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "platform/imagecell.h"
@@ -229,6 +230,68 @@ private slots:
                  "the stretched picture reaches past its own width of 150");
         QCOMPARE(at(1, 1), flags->cell(cellOfFlag1)->palette().color(QPalette::Highlight));
         QCOMPARE(at(185, 50), flags->palette().color(QPalette::Window));
+    }
+
+    // A cell that is neither selected nor focused is its file copied pixel for pixel: at 200 % the
+    // flag's twin of twice the resolution, at 96 dpi the picture itself, compared with what Qt's
+    // own JPEG reader makes of that file. Bremen's stripe edges, at 22.5 and 33.75 of the 90
+    // pixels, stay one or two device pixels wide (the 150 x 90 picture enlarged would smear them
+    // over three or four). At 125 % and 150 % the cell scales, so no file is copied.
+    void cellIsItsFilePixelForPixel()
+    {
+        const double f = ForThisScreen().scale;
+        if (f != 1.0 && f != 2.0)
+            QSKIP("at 125 % and 150 % a cell scales its file");
+        const int bremen = 5;
+        const QString file = f == 2.0 ? QStringLiteral("flags/5@2x.jpg") : QStringLiteral("flags/5.jpg");
+        const QImage reference = QImage(file, "jpeg").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(reference.size(), (QSizeF(150, 90) * f).toSize());
+
+        w->mSelFlags->trigger();
+        w->btFlags->setEnabled(true);
+        QImage painted;
+        QTimer::singleShot(0, [&] {
+            (void)QTest::qWaitFor([&] { return flags->isVisible() && flags->cellFlag(1) != 0 && flags->cellFlag(16) != 0; });
+            (void)QTest::qWaitForWindowExposed(flags);
+            flags->btOK->setFocus(Qt::OtherFocusReason); // no focus mark on the cells
+            QTest::qWait(200);
+            for (int k = 1; k <= 16; ++k)
+                if (flags->cellFlag(k) == bremen) {
+                    const QPoint at = flags->cell(k)->mapToGlobal(QPoint(0, 0));
+                    painted = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 200, 100).toImage();
+                }
+            flags->btOK->click();
+        });
+        w->btFlags->click();
+        QCOMPARE(painted.size(), (QSizeF(200, 100) * f).toSize());
+        painted = painted.convertToFormat(QImage::Format_RGB32);
+
+        int worst = 0;
+        double sum = 0;
+        for (int y = 0; y < reference.height(); ++y)
+            for (int x = 0; x < reference.width(); ++x) {
+                const QColor a = painted.pixelColor(x, y), b = reference.pixelColor(x, y);
+                const int d = std::max({qAbs(a.red() - b.red()), qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())});
+                worst = std::max(worst, d);
+                sum += d;
+            }
+        const double mean = sum / (reference.width() * reference.height());
+        QVERIFY2(worst <= 8 && mean <= 1.0, qPrintable(QStringLiteral("worst %1, mean %2").arg(worst).arg(mean)));
+
+        // Down a column through the stripes, the device pixels that are neither red nor white.
+        const auto near = [](QColor a, QColor b) {
+            return qAbs(a.red() - b.red()) <= 24 && qAbs(a.green() - b.green()) <= 24 && qAbs(a.blue() - b.blue()) <= 24;
+        };
+        const int column = int(75 * f);
+        for (double edge : {22.5, 33.75}) {
+            int between = 0;
+            for (int y = int(edge * f) - 6; y <= int(edge * f) + 6; ++y) {
+                const QColor c = painted.pixelColor(column, y);
+                if (!near(c, QColor(0xDD, 0, 0)) && !near(c, Qt::white))
+                    ++between;
+            }
+            QVERIFY2(between <= 2, qPrintable(QStringLiteral("the edge at %1 is %2 device pixels wide").arg(edge).arg(between)));
+        }
     }
 };
 

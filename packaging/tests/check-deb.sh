@@ -52,7 +52,7 @@ want=(./usr/bin/velora
       ./usr/share/doc/velora/copyright
       ./usr/share/doc/velora/changelog.gz
       ./usr/share/man/man6/velora.6.gz)
-for n in $(seq 1 16); do want+=(./usr/share/velora/flags/$n.jpg); done
+for n in $(seq 1 16); do want+=(./usr/share/velora/flags/$n.jpg ./usr/share/velora/flags/$n@2x.jpg); done
 for s in "${sizes[@]}"; do want+=(./usr/share/icons/hicolor/${s}x${s}/apps/$icon.png); done
 for f in "${want[@]}"; do
   printf '%s\n' "$paths" | grep -qxF "$f" || bad "package lacks $f"

@@ -12,11 +12,25 @@ faults=0
 bad() { echo "FAIL: $*" >&2; faults=$((faults + 1)); }
 
 is_jpeg() { [ "$(head -c 3 "$1" | od -An -tx1 | tr -d ' \n')" = ffd8ff ]; }
-has_flags() { # DIR: the sixteen pictures the program opens as ./flags/N.jpg
-  local n ok=0
+has_flags() { # DIR: the sixteen pictures the program opens as ./flags/N.jpg, and their @2x twins
+  local n f ok=0 both
   for n in $(seq 1 16); do
-    if [ ! -f "$1/flags/$n.jpg" ]; then bad "no flags/$n.jpg in $1"; ok=1
-    elif ! is_jpeg "$1/flags/$n.jpg"; then bad "flags/$n.jpg in $1 is no JPEG"; ok=1; fi
+    both=0
+    for f in $n.jpg $n@2x.jpg; do
+      if [ ! -f "$1/flags/$f" ]; then bad "no flags/$f in $1"; both=1
+      elif ! is_jpeg "$1/flags/$f"; then bad "flags/$f in $1 is no JPEG"; both=1; fi
+    done
+    [ $both -eq 0 ] || ok=1
+    # The twin is the same drawing at twice the size.
+    if [ $both -eq 0 ]; then
+      local own twin
+      own=$(identify -format '%w %h' "$1/flags/$n.jpg" 2>&1)
+      twin=$(identify -format '%w %h' "$1/flags/$n@2x.jpg" 2>&1)
+      if ! [[ $own =~ ^([0-9]+)\ ([0-9]+)$ ]] \
+          || [ "$twin" != "$((BASH_REMATCH[1] * 2)) $((BASH_REMATCH[2] * 2))" ]; then
+        bad "flags/$n@2x.jpg in $1 is '$twin', flags/$n.jpg '$own': not twice the size"; ok=1
+      fi
+    fi
   done
   return $ok
 }
@@ -26,7 +40,7 @@ has_flags() { # DIR: the sixteen pictures the program opens as ./flags/N.jpg
 data=$top/share/velora
 has_flags "$data"
 count=$(find "$data/flags" -type f 2>/dev/null | wc -l)
-[ "$count" -eq 16 ] || bad "$count files in share/velora/flags, not 16"
+[ "$count" -eq 32 ] || bad "$count files in share/velora/flags, not 32"
 
 # The menu entry: the keys of its [Desktop Entry] group, not of any action group.
 desktop=$top/share/applications/$appid.desktop
