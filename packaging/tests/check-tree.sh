@@ -11,6 +11,9 @@ top=$root$prefix
 faults=0
 bad() { echo "FAIL: $*" >&2; faults=$((faults + 1)); }
 
+# ImageMagick 7 is "magick"; 6 has only the older names, which 7 keeps only with a warning.
+if command -v magick >/dev/null; then magick=(magick) identify=(magick identify)
+else magick=(convert) identify=(identify); fi
 is_jpeg() { [ "$(head -c 3 "$1" | od -An -tx1 | tr -d ' \n')" = ffd8ff ]; }
 has_flags() { # DIR: the sixteen pictures the program opens as ./flags/N.jpg, and their @2x twins
   local n f ok=0 both
@@ -24,8 +27,8 @@ has_flags() { # DIR: the sixteen pictures the program opens as ./flags/N.jpg, an
     # The twin is the same drawing at twice the size.
     if [ $both -eq 0 ]; then
       local own twin
-      own=$(identify -format '%w %h' "$1/flags/$n.jpg" 2>&1)
-      twin=$(identify -format '%w %h' "$1/flags/$n@2x.jpg" 2>&1)
+      own=$("${identify[@]}" -format '%w %h' "$1/flags/$n.jpg" 2>&1)
+      twin=$("${identify[@]}" -format '%w %h' "$1/flags/$n@2x.jpg" 2>&1)
       if ! [[ $own =~ ^([0-9]+)\ ([0-9]+)$ ]] \
           || [ "$twin" != "$((BASH_REMATCH[1] * 2)) $((BASH_REMATCH[2] * 2))" ]; then
         bad "flags/$n@2x.jpg in $1 is '$twin', flags/$n.jpg '$own': not twice the size"; ok=1
@@ -78,10 +81,6 @@ png_facts() {
       w = (($1 * 256 + $2) * 256 + $3) * 256 + $4; h = (($5 * 256 + $6) * 256 + $7) * 256 + $8
       a = ($10 == 4 || $10 == 6 || trns > 0) ? "alpha" : "opaque"; print "PNG", w, h, a }'
 }
-# ImageMagick 7 is "magick"; 6 has only the older names, which 7 keeps only with a warning.
-magick=convert
-command -v magick >/dev/null && magick=magick
-
 icons=$top/share/icons/hicolor
 [ -f "$icons/scalable/apps/$icon.svg" ] || bad "no scalable/apps/$icon.svg"
 for s in "${sizes[@]}"; do
@@ -90,7 +89,7 @@ for s in "${sizes[@]}"; do
   got=$(png_facts "$png")
   [ "$got" = "PNG $s $s alpha" ] || bad "${s}x${s}/apps/$icon.png is '$got', expected 'PNG $s $s alpha'"
   # The rounded corners are see-through, the middle is solid.
-  alpha=$($magick "$png" -format '%[fx:p{0,0}.a < 0.05 ? 1 : 0] %[fx:p{w/2,h/2}.a > 0.95 ? 1 : 0]' info:)
+  alpha=$("${magick[@]}" "$png" -format '%[fx:p{0,0}.a < 0.05 ? 1 : 0] %[fx:p{w/2,h/2}.a > 0.95 ? 1 : 0]' info:)
   [ "$alpha" = "1 1" ] || bad "${s}x${s}/apps/$icon.png: corner/centre opacity test gave '$alpha', expected '1 1'"
   # The same size for a 200 % screen, at twice the pixels.
   png2=$icons/${s}x${s}@2/apps/$icon.png
