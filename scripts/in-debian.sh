@@ -7,6 +7,8 @@
 # packages are kept in VELORA_DEBIAN_CACHE (default /var/cache/velora-debian) for the next run; a
 # missing or stale cache only means downloading again. VELORA_DEBIAN_ROOT=DIR keeps the root in
 # DIR (made there if missing, reused otherwise) instead of a fresh one that is removed afterwards.
+# VELORA_DEBIAN_WITH="FILE..." copies those files into /srv/with/ of the root (a package built
+# elsewhere, say).
 # Needs root: debootstrap, chroot and mount.
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 12|13 COMMAND..." >&2; exit 2; }
@@ -146,6 +148,11 @@ if git -C "$src" rev-parse --git-dir >/dev/null 2>&1; then
      tar --null -T - --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$root/srv/velora"
 else
   tar -C "$src" --exclude='./build' --exclude='./build-*' -cf - . | tar -xf - -C "$root/srv/velora"
+fi
+rm -rf "$root/srv/with"
+if [ -n "${VELORA_DEBIAN_WITH:-}" ]; then
+  mkdir -p "$root/srv/with"
+  for f in $VELORA_DEBIAN_WITH; do cp "$f" "$root/srv/with/"; done
 fi
 # Some tests drop to the user nobody, who must still read the tree.
 chmod -R a+rX "$root/srv/velora"
