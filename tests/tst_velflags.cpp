@@ -416,6 +416,7 @@ private slots:
         QFETCH(bool, markAtOnce);
         Click(w->btQuestion);
         QStringList wrong;
+        bool played = false;
         const auto marked = [&](TfVelFlags *p, int focused, const QString &after) {
             if (QApplication::focusWidget() != p->cell(focused))
                 wrong << QStringLiteral("after %1: the focus is not on cell %2").arg(after).arg(focused);
@@ -445,11 +446,13 @@ private slots:
             if (p->selectedCell() != 7)
                 wrong << QStringLiteral("selected cell %1, not 7").arg(p->selectedCell());
             Click(p->btOK);
+            played = true;
         });
         if (opened == QLatin1String("click"))
             Click(w->btFlags);
         else
             QTest::keyClick(w->btFlags, opened == QLatin1String("space") ? Qt::Key_Space : Qt::Key_Return);
+        QVERIFY2(played, "the picker did not open");
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
         QVERIFY(!flags->isVisible());
     }
