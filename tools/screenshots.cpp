@@ -106,7 +106,13 @@ int main(int argc, char **argv)
         for (int k = 1; k <= 16; ++k)
             if (flags.cellFlag(k) == state)
                 cell = k;
+        // Active, as a window manager makes it, so that the clicked flag has the keyboard focus:
+        // opened and played with the mouse, the picker shows no focus mark all the same.
+        flags.activateWindow();
+        QTest::qWait(100);
         QTest::mouseClick(flags.cell(cell), Qt::LeftButton, {}, QPoint(50, 50));
+        if (!flags.cell(cell)->hasFocus())
+            qWarning("picker.png: the clicked flag has no keyboard focus");
         Save(&flags, QStringLiteral("picker.png"));
         flags.btOK->click();
     });
