@@ -151,7 +151,9 @@ def ask(kind, q):
     keys("Return" if q > 1 and kind != 5 else "space")
     state = until("question %d to be drawn" % q, lambda: field("Bundesland") in NAMES and field("Fragen") is not None
                   and button("Antwort") and field("Bundesland"))
-    hear("the state asked (%s), kind %d, question %d" % (state, kind, q), lambda l: state in l, mark)
+    # The state under the field's name, as the window shows it: not the name alone, which a
+    # capital of the same name typed just before could have brought.
+    hear("the state asked (%s), kind %d, question %d" % (state, kind, q), lambda l: "Bundesland " + state in l, mark)
     return NAMES.index(state) + 1
 
 
