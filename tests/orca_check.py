@@ -248,6 +248,8 @@ except Failed as e:
     failures.append(str(e))
 finally:
     if velora is not None:
+        if velora.poll() is not None:  # a crash, or a sanitizer's report, which ends it
+            failures.append("the program ended by itself, with status %d" % velora.returncode)
         velora.kill()
         velora.wait()
 
