@@ -73,9 +73,27 @@ def type_text(text):
 
 def app():
     for a in pyatspi.Registry.getDesktop(0):
-        if a is not None and a.name and a.name.lower().startswith("velora"):
+        if a is not None and a.name and a.name.lower().startswith("velora") and a.get_process_id() == velora.pid:
             return a
     return None
+
+
+def start():
+    """Starts the program anew, ending the one before; returns once Orca has presented it."""
+    global velora
+    if velora is not None:
+        stop()
+    mark = len(said())
+    velora = subprocess.Popen([VELORA], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    hear("the main window's button Frage", lambda l: "Frage" in l, mark)
+    until("the bridge", lambda: button("Frage"))
+
+
+def stop():
+    if velora.poll() is not None:  # a crash, or a sanitizer's report, which ends it
+        failures.append("the program ended by itself, with status %d" % velora.returncode)
+    velora.kill()
+    velora.wait()
 
 
 def nodes(root):
@@ -136,14 +154,6 @@ def choose_kind(kind):
                                            and n.getState().contains(pyatspi.STATE_SHOWING)])
 
 
-def new_quiz():
-    mark = len(said())
-    keys("alt", "Down")
-    hear("the menu item Neu", lambda l: "Neu" in l, mark)
-    keys("Return")
-    until("the quiz to be cleared", lambda: field("Bundesland") == "" and field("Fragen") == "")
-
-
 def ask(kind, q):
     """Presses the focused "Frage" (or Return in the answer control) and checks that the state
     drawn is spoken; returns the state's index, 1-based."""
@@ -167,10 +177,7 @@ try:
     # Orca is up once it has spoken (it greets the user); only then the program starts, so that
     # Qt sees the screen reader running and turns its bridge on by itself.
     hear("anything at its start", lambda l: True, 0)
-    mark = len(said())
-    velora = subprocess.Popen([VELORA], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    hear("the main window's button Frage", lambda l: "Frage" in l, mark)
-    until("the bridge", lambda: button("Frage"))
+    start()
 
     # A whole list quiz of capitals: odd questions unanswered, even ones typed right. The first
     # question moves the focus to the list; from then on Return in it asks and judges.
@@ -197,13 +204,12 @@ try:
                 pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and n.getState().contains(pyatspi.STATE_SHOWING)])
             until("the question button disabled", lambda: not button("Frage").getState().contains(pyatspi.STATE_ENABLED))
 
-    # One question in each other kind, each from a new quiz.
+    # One question in each other kind, each in a program started anew. (Not by "Quiz > Neu":
+    # Alt right after a menu item was chosen by Return does not always open the menu bar.)
     for kind in (2, 3, 4, 5):
-        new_quiz()
+        start()
         choose_kind(kind)
-        b = until("the question button", lambda: button("Frage"))
-        b.queryComponent().grabFocus()
-        until("the focus on Frage", focused(pyatspi.ROLE_PUSH_BUTTON, "Frage"))
+        until("the focus back on Frage", focused(pyatspi.ROLE_PUSH_BUTTON, "Frage"))
         state = ask(kind, 1)
         mark = len(said())
         if kind == 2:
@@ -248,10 +254,7 @@ except Failed as e:
     failures.append(str(e))
 finally:
     if velora is not None:
-        if velora.poll() is not None:  # a crash, or a sanitizer's report, which ends it
-            failures.append("the program ended by itself, with status %d" % velora.returncode)
-        velora.kill()
-        velora.wait()
+        stop()
 
 for f in failures:
     print("FAIL:", f)
