@@ -27,6 +27,8 @@ KIND_ITEMS = ["Hauptstädte (Liste)", "Hauptstädte (manuell)", "Landesflächen"
 END = "Alle 16 Bundesländer abgefragt. Ende von diesem Velora."
 # Orca lags behind on a loaded machine: each wait is for something to happen, up to this long.
 PATIENCE = 60
+# and the whole play ends in time for orca-run.sh to end what it started before CTest's timeout.
+DEADLINE = time.monotonic() + 480
 
 
 class Failed(Exception):
@@ -39,7 +41,7 @@ def said():
 
 
 def until(what, probe, timeout=PATIENCE):
-    end = time.monotonic() + timeout
+    end = min(time.monotonic() + timeout, DEADLINE)
     while time.monotonic() < end:
         try:
             got = probe()
