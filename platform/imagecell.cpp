@@ -155,6 +155,15 @@ void ImageCell::setStretch(bool on)
     }
 }
 
+void ImageCell::setFocusMarkShown(bool on)
+{
+    if (focusMarkShown_ == on)
+        return;
+    focusMarkShown_ = on;
+    if (hasFocus())
+        update();
+}
+
 void ImageCell::paintEvent(QPaintEvent *)
 {
     const QRect r = drawRect();
@@ -177,7 +186,7 @@ void ImageCell::paintEvent(QPaintEvent *)
     }
     // The keyboard focus: a dashed black-and-white line inside the selection frame, so that both
     // marks show at once and the focus stands out on light and dark pictures alike.
-    if (hasFocus()) {
+    if (hasFocus() && focusMarkShown_) {
         const QRectF focus = QRectF(rect()).adjusted(6.5, 6.5, -6.5, -6.5);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(QPen(Qt::white, 2));

@@ -40,6 +40,10 @@ public:
 
     bool stretch() const { return stretch_; }
     void setStretch(bool on);
+    // The focus mark is drawn only while this is on: its window turns it on while the keyboard is
+    // in use, as desktops show focus cues, and not for a mouse user.
+    bool focusMarkShown() const { return focusMarkShown_; }
+    void setFocusMarkShown(bool on);
 
     // The rectangle the current picture is drawn in.
     QRect drawRect() const { return CellDrawRect(pictureSize_, size(), stretch_); }
@@ -60,6 +64,7 @@ private:
     QSize pictureSize_;
     bool stretch_ = false;
     bool pressed_ = false;
+    bool focusMarkShown_ = false;
 };
 
 } // namespace vel

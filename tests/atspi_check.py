@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # What a screen reader gets of Velora through AT-SPI, from the running program: the success
 # field's name, the flag cells as selectable items named by their place with a press action that
-# selects, the picker as a modal dialog, and the judgement as a notification that appears.
+# selects, the picker as a modal dialog, and the state asked and the judgement as notifications
+# that appear.
 # Run by atspi-run.sh on an X server with a window manager and a session bus.
 import subprocess
 import sys
@@ -151,6 +152,7 @@ def judged():
     texts = {n.name: n for n in nodes(state["app"]) if n.getRole() == pyatspi.ROLE_TEXT}
     land = texts["Bundesland"].queryText().getText(0, -1)
     check(land in STATES, "state %r" % land)
+    state["land"] = land
     right = "%d.jpg" % (STATES.index(land) + 1) if land in STATES else "?"
     picked = fields[0].queryText().getText(0, -1)
     state["expected"] = "Richtig!" if picked == right else "Falsch! Richtige Antwort = " + right
@@ -160,7 +162,9 @@ def judged():
 
 @step
 def announced():
-    if not shown:
+    # The state asked came first, in a notification of its own.
+    judgements = [m for m in shown if m[0] == "Bewertung"]
+    if not judgements:
         state["eval"] = [n.queryText().getText(0, -1) for n in nodes(state["app"])
                          if n.getRole() == pyatspi.ROLE_TEXT and n.name == "Bewertung"]
         return False
@@ -168,7 +172,8 @@ def announced():
     evaluation = texts["Bewertung"].queryText().getText(0, -1)
     rate = texts["Erfolgsquote"].queryText().getText(0, -1)
     check(evaluation == state["expected"], "evaluation %r, not %r" % (evaluation, state["expected"]))
-    check(shown[-1] == ("Bewertung", "%s, Erfolgsquote %s" % (evaluation, rate)), "notification %r" % (shown,))
+    check(judgements[-1] == ("Bewertung", "%s, Erfolgsquote %s" % (evaluation, rate)), "notification %r" % (shown,))
+    check(("Frage", "Bundesland " + state["land"]) in shown, "no notification of the state asked: %r" % (shown,))
     return True
 
 

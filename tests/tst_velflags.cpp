@@ -71,6 +71,20 @@ bool Near(QColor a, QColor b, int tolerance = 40)
         && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
+// Whether the keyboard focus line is drawn on the cell: black and white dashes, four pixels each,
+// down its left side inside the selection frame. No flag has that pattern there.
+bool FocusLineDrawn(QWidget *cell)
+{
+    const QImage shot = cell->grab().toImage();
+    int alternations = 0;
+    for (int y = 12; y + 4 < shot.height() - 12; ++y) {
+        const QColor a = shot.pixelColor(6, y), b = shot.pixelColor(6, y + 4);
+        if ((a == QColor(Qt::black) && b == QColor(Qt::white)) || (a == QColor(Qt::white) && b == QColor(Qt::black)))
+            ++alternations;
+    }
+    return alternations >= 8;
+}
+
 int CellShowing(TfVelFlags *p, int flag)
 {
     for (int k = 1; k <= 16; ++k)
@@ -382,6 +396,65 @@ private slots:
         WhenPickerShown([&](TfVelFlags *p) { QVERIFY(p->close()); });
         Click(w->btFlags);
         QCOMPARE(w->edQuizItem->text(), QStringLiteral("12.jpg"));
+    }
+
+    void focusMarkOnlyForTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("opened"); // how "Flagge" is pressed
+        QTest::addColumn<bool>("markAtOnce");
+        QTest::newRow("mouse click") << "click" << false;
+        QTest::newRow("Space") << "space" << true;
+        QTest::newRow("Return") << "return" << true;
+    }
+
+    void focusMarkOnlyForTheKeyboard()
+    {
+        // As desktops show focus cues: not for a mouse user, but from the first key used in the
+        // picker (an arrow, Tab, Space), and at once when it was opened from the keyboard; a click
+        // takes the mark away again. The selection mark is drawn either way.
+        QFETCH(QString, opened);
+        QFETCH(bool, markAtOnce);
+        Click(w->btQuestion);
+        QStringList wrong;
+        bool played = false;
+        const auto marked = [&](TfVelFlags *p, int focused, const QString &after) {
+            if (QApplication::focusWidget() != p->cell(focused))
+                wrong << QStringLiteral("after %1: the focus is not on cell %2").arg(after).arg(focused);
+            for (int k = 1; k <= 16; ++k)
+                if (FocusLineDrawn(p->cell(k)) != (k == focused && !after.startsWith(QLatin1String("click"))
+                                                   && (markAtOnce || after != QLatin1String("opening"))))
+                    wrong << QStringLiteral("after %1: cell %2 %3 the focus mark").arg(after).arg(k)
+                                 .arg(FocusLineDrawn(p->cell(k)) ? "has" : "lacks");
+        };
+        WhenPickerShown([&](TfVelFlags *p) {
+            if (QApplication::activeWindow() != p)
+                p->activateWindow(); // the offscreen platform has no window manager to do it
+            QTRY_COMPARE(QApplication::focusWidget(), p->cell(1));
+            marked(p, 1, QStringLiteral("opening"));
+            QTest::keyClick(p->cell(1), Qt::Key_Right);
+            marked(p, 2, QStringLiteral("Right"));
+            QTest::mouseClick(p->cell(5), Qt::LeftButton);
+            marked(p, 5, QStringLiteral("click on 5"));
+            if (p->cell(5)->grab().toImage().pixelColor(1, 50) != p->cell(5)->palette().color(QPalette::Highlight))
+                wrong << QStringLiteral("no selection frame on the clicked cell");
+            QTest::keyClick(p->cell(5), Qt::Key_Tab);
+            marked(p, 6, QStringLiteral("Tab"));
+            QTest::mouseClick(p->cell(7), Qt::LeftButton);
+            marked(p, 7, QStringLiteral("click on 7"));
+            QTest::keyClick(p->cell(7), Qt::Key_Space);
+            marked(p, 7, QStringLiteral("Space"));
+            if (p->selectedCell() != 7)
+                wrong << QStringLiteral("selected cell %1, not 7").arg(p->selectedCell());
+            Click(p->btOK);
+            played = true;
+        });
+        if (opened == QLatin1String("click"))
+            Click(w->btFlags);
+        else
+            QTest::keyClick(w->btFlags, opened == QLatin1String("space") ? Qt::Key_Space : Qt::Key_Return);
+        QVERIFY2(played, "the picker did not open");
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QVERIFY(!flags->isVisible());
     }
 
     void pickerByKeys()

@@ -873,8 +873,11 @@ private slots:
                                            : expected::List(expected::kInhGroups);
         for (int q = 1; q <= 16; ++q) {
             QCOMPARE(w->btQuestion->text(), QStringLiteral("Antwort"));
-            // After "Frage" the answer control has the focus, whatever the kind.
-            QWidget *control = (kind == 2 || kind == 5) ? static_cast<QWidget *>(w->edQuizItem) : w->cobQuizItem;
+            // After "Frage" the control to answer with has the focus, whatever the kind: in the flag
+            // quiz the button that opens the picker.
+            QWidget *control = kind == 5 ? static_cast<QWidget *>(w->btFlags)
+                             : kind == 2 ? static_cast<QWidget *>(w->edQuizItem)
+                                         : static_cast<QWidget *>(w->cobQuizItem);
             QVERIFY(QApplication::focusWidget() == control || QApplication::focusWidget()->parentWidget() == control);
             const QString right = rightAnswer();
             if (kind == 2) {
@@ -887,6 +890,7 @@ private slots:
                     QTRY_VERIFY(flags->isVisible() && flags->cellFlag(1) != 0);
                     activateAsAWindowManagerWould(flags);
                     QTRY_COMPARE(QApplication::focusWidget(), flags->cell(1)); // the picker opens on its first cell
+                    QVERIFY(flags->cell(1)->focusMarkShown()); // opened from the keyboard: the mark at once
                     int cell = 1;
                     while (flags->cellFlag(cell) != state)
                         ++cell;
@@ -953,6 +957,67 @@ private slots:
                                      QStringLiteral("Richtig!, Erfolgsquote 50%")}));
         QCOMPARE(announcer->size(), QSize(0, 0)); // nothing to see on screen
         QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);
+    }
+
+    void questionReachesTheScreenReader_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("byReturn"); // the next question by Return in the control, not a click
+        for (int kind = 1; kind <= 5; ++kind)
+            QTest::addRow("kind %d", kind) << kind << (kind != 5);
+        QTest::addRow("kind 1, clicks") << 1 << false;
+    }
+
+    void questionReachesTheScreenReader()
+    {
+        // The state asked is told to screen readers in a notification of its own, once the focus
+        // is on the control to answer with, and again with every question, also when the focus
+        // stays where it is; a new quiz takes it away.
+        QFETCH(int, kind);
+        QFETCH(bool, byReturn);
+        auto *told = const_cast<vel::Announcer *>(w->questionAnnouncement());
+        QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(told);
+        QCOMPARE(ai->role(), QAccessible::Notification);
+        QCOMPARE(ai->text(QAccessible::Name), QStringLiteral("Frage"));
+        QWidget *control = kind == 5 ? static_cast<QWidget *>(w->btFlags)
+                         : kind == 2 ? static_cast<QWidget *>(w->edQuizItem)
+                                     : static_cast<QWidget *>(w->cobQuizItem);
+        QStringList shown;
+        QList<QWidget *> focusAtShow;
+        testutil::OnEvent watch(told, QEvent::Show, [&] {
+            shown << ai->text(QAccessible::Description);
+            focusAtShow << QApplication::focusWidget();
+        });
+        MessageBoxWatcher boxes;
+        chooseKind(kind);
+        w->btQuestion->setFocus();
+        QStringList expectedShown;
+        for (int q = 1; q <= 3; ++q) {
+            if (q > 1 && byReturn)
+                PressReturn(QApplication::focusWidget());
+            else
+                Click(w->btQuestion);
+            QCOMPARE(w->btQuestion->text(), QStringLiteral("Antwort"));
+            expectedShown << QStringLiteral("Bundesland ") + U(expected::kStates[w->land() - 1].name);
+            QCOMPARE(shown, expectedShown);
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY(f == control || f->parentWidget() == control);
+            QVERIFY(focusAtShow.last() == control || focusAtShow.last()->parentWidget() == control);
+            QVERIFY(told->isVisible());
+            // The judgement leaves it alone: no second showing.
+            if (byReturn)
+                PressReturn(QApplication::focusWidget());
+            else
+                Click(w->btQuestion);
+            QCOMPARE(w->btQuestion->text(), QStringLiteral("Frage"));
+            QCOMPARE(shown, expectedShown);
+        }
+        w->mQuizNew->trigger();
+        QVERIFY(!told->isVisible());
+        QCOMPARE(shown, expectedShown);
+        QCOMPARE(told->size(), QSize(0, 0));
+        QCOMPARE(told->focusPolicy(), Qt::NoFocus);
+        QVERIFY(boxes.seen.isEmpty());
     }
 
     void keyboardPlay()

@@ -108,7 +108,7 @@ private slots:
             QTRY_COMPARE(w->edQuizItem->text(), right);
             QVERIFY(XKeys({QStringLiteral("Return")}));
         } else if (kind == 5) {
-            QTRY_COMPARE(QApplication::focusWidget(), w->edQuizItem);
+            QTRY_COMPARE(QApplication::focusWidget(), w->btFlags); // the control to answer with
             QVERIFY(tabTo(w->btFlags));
             // The picker runs its own modal loop inside the key press that opens it: play it from
             // there, once it shows its flags.
@@ -120,6 +120,8 @@ private slots:
                     || QApplication::focusWidget() != flags->cell(1))
                     return;
                 played = true;
+                if (!flags->cell(1)->focusMarkShown())
+                    wrong << QStringLiteral("opened by Space, but without the focus mark");
                 int cell = 1;
                 while (flags->cellFlag(cell) != state)
                     ++cell;

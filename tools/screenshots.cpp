@@ -106,12 +106,33 @@ int main(int argc, char **argv)
         for (int k = 1; k <= 16; ++k)
             if (flags.cellFlag(k) == state)
                 cell = k;
+        // Active, as a window manager makes it, so that the clicked flag has the keyboard focus:
+        // opened and played with the mouse, the picker shows no focus mark all the same.
+        flags.activateWindow();
+        QTest::qWait(100);
         QTest::mouseClick(flags.cell(cell), Qt::LeftButton, {}, QPoint(50, 50));
+        if (!flags.cell(cell)->hasFocus())
+            qWarning("picker.png: the clicked flag has no keyboard focus");
         Save(&flags, QStringLiteral("picker.png"));
         flags.btOK->click();
     });
     quiz.btFlags->click();
     Save(&quiz, QStringLiteral("flags.png"));
+
+    // The picker played with the keyboard: opened by Space on "Flagge", the focus mark from the
+    // start; Right and Space select the second flag, Down takes the focus on below it.
+    quiz.mQuizNew->trigger();
+    quiz.btQuestion->click();
+    QTimer::singleShot(300, &flags, [&] {
+        flags.activateWindow();
+        QTest::qWait(100);
+        QTest::keyClick(flags.cell(1), Qt::Key_Right);
+        QTest::keyClick(flags.cell(2), Qt::Key_Space);
+        QTest::keyClick(flags.cell(2), Qt::Key_Down);
+        Save(&flags, QStringLiteral("picker-keys.png"));
+        flags.btOK->click();
+    });
+    QTest::keyClick(quiz.btFlags, Qt::Key_Space);
 
     QTimer::singleShot(300, &quiz, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

@@ -64,6 +64,7 @@ TfVelFlags::TfVelFlags(QWidget *parent) : QDialog(parent)
         connect(aImages[k], &vel::ImageCell::clicked, this, [this, k] { SelectFlag(k, aImages, aFlags[0]); });
         aImages[k]->installEventFilter(this);
     }
+    btOK->installEventFilter(this); // a key used on OK shows the focus marks too
 }
 
 TfVelFlags::~TfVelFlags()
@@ -140,8 +141,9 @@ void TfVelFlags::btOKClick()
     accept();
 }
 
-int TfVelFlags::ShowModal()
+int TfVelFlags::ShowModal(bool byKeyboard)
 {
+    ShowFocusMarks(byKeyboard);
     activationError = nullptr;
     const int result = exec();
     if (activationError) {
@@ -189,8 +191,20 @@ void TfVelFlags::keyPressEvent(QKeyEvent *event)
     }
 }
 
+void TfVelFlags::ShowFocusMarks(bool on)
+{
+    for (int k = 1; k <= cNumStates; ++k)
+        aImages[k]->setFocusMarkShown(on);
+}
+
 bool TfVelFlags::eventFilter(QObject *watched, QEvent *event)
 {
+    // The focus mark shows where a key would act, which a mouse user does not need: it comes with
+    // the first key used in the picker (Tab, the arrows, Space) and goes with a click.
+    if (event->type() == QEvent::KeyPress)
+        ShowFocusMarks(true);
+    else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        ShowFocusMarks(false);
     // The arrow keys move the keyboard focus over the 4 x 4 grid of cells, stopping at its edges.
     if (event->type() == QEvent::KeyPress) {
         constexpr int kColumns = 4;

@@ -33,8 +33,9 @@ public:
     vel::ImageCell *cell(int k) const { return aImages.at(static_cast<std::size_t>(k)); }
 
     // Shows the picker modally. A failure while the flags load ends the showing at once and is
-    // rethrown here, after the window is hidden again.
-    int ShowModal();
+    // rethrown here, after the window is hidden again. Opened from the keyboard, the picker shows
+    // its focus mark at once; opened with the mouse, from the first key used in it.
+    int ShowModal(bool byKeyboard = false);
 
 public slots:
     void FormCreate();
@@ -48,6 +49,7 @@ protected:
 
 private:
     void RunActivation();
+    void ShowFocusMarks(bool on);
 
     std::array<std::int32_t, cNumStates + 1> aFlags{}; // [0]: the selected cell
     TFlagImages aImages{};

@@ -41,6 +41,21 @@ private:
 
 } // namespace
 
+// Notes whether its button was last pressed from the keyboard or with the mouse.
+class TfVelQuiz::PressedBy : public QObject {
+public:
+    using QObject::QObject;
+    bool keyboard = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keyboard = true;
+        else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            keyboard = false;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // ---- Colours ----
 
 void SetWidgetColor(QWidget *w, QPalette::ColorRole role, TColor color)
@@ -101,8 +116,14 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     auto *returnClicks = new ReturnClicks(btQuestion, cobQuizItem);
     cobQuizItem->installEventFilter(returnClicks);
     cobQuizItem->lineEdit()->installEventFilter(returnClicks);
+    // Return opens the picker as Space does; the picker shows its focus mark at once when opened
+    // from the keyboard (the filter installed last sees the key first).
+    btFlags->installEventFilter(new ReturnClicks(btFlags, btFlags));
+    flagsPressedBy = new PressedBy(btFlags);
+    btFlags->installEventFilter(flagsPressedBy);
 
     announcer = new vel::Announcer(QStringLiteral("Bewertung"), centralWidget());
+    questionAnnouncer = new vel::Announcer(QStringLiteral("Frage"), centralWidget());
     FormCreate();
 }
 
@@ -229,6 +250,7 @@ void ResetQuiz(int &questions, int &correct)
     w->mSelect->setEnabled(true); // the menu keeps its menu-bar entry in step
     w->btQuestion->setText(QStringLiteral("Frage"));
     w->btQuestion->setEnabled(true);
+    w->questionAnnouncer->say(QString()); // no state asked
 }
 
 void TfVelQuiz::mQuizNewClick() { ResetQuiz(iQuestions, iCorrect); }
@@ -260,15 +282,21 @@ void TfVelQuiz::DrawQuestion()
     else
         edQuizItem->clear();
     edEval->clear();
-    // The answer control takes the keyboard focus in every kind, not only for typing: without it
-    // the pick list, which is no tab stop, could not be reached from the keyboard at all.
-    if (iQuiz == 2 || iQuiz == 5)
-        edQuizItem->setFocus();
-    else
-        cobQuizItem->setFocus();
     announcer->say(QString());
     btQuestion->setText(QStringLiteral("Antwort"));
     btFlags->setEnabled(true);
+    // The control to answer with takes the keyboard focus in every kind, not only for typing:
+    // without it the pick list, which is no tab stop, could not be reached from the keyboard at
+    // all; in the flag quiz that is "Flagge", which opens the picker.
+    QWidget *control = iQuiz == 5 ? static_cast<QWidget *>(btFlags)
+                     : iQuiz == 2 ? static_cast<QWidget *>(edQuizItem)
+                                  : static_cast<QWidget *>(cobQuizItem);
+    control->setFocus();
+    // A screen reader does not read the state from the screen by itself: it is told in a
+    // notification of its own, after the focus has moved, so that it is heard whether the focus
+    // moves or stays (Return in the control asks the next question) and is not cut short by
+    // what the screen reader says of the control it arrives at.
+    questionAnnouncer->say(QStringLiteral("Bundesland ") + cStates[iLand]);
 }
 
 void TfVelQuiz::JudgeAnswer()
@@ -311,7 +339,7 @@ void TfVelQuiz::btFlagsClick()
     // event being delivered).
     int shown = QDialog::Rejected;
     try {
-        shown = fVelFlags->ShowModal();
+        shown = fVelFlags->ShowModal(flagsPressedBy->keyboard);
     } catch (const std::exception &e) {
         vel::VelApplication::ShowErrorBox(QString::fromUtf8(e.what()));
         return;

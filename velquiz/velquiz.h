@@ -12,7 +12,6 @@
 
 class QAction;
 namespace vel { class Announcer; }
-namespace vel { class Announcer; }
 
 class TfVelQuiz;
 extern TfVelQuiz *fVelQuiz;
@@ -43,8 +42,9 @@ public:
     // The colour of edEval's text and of edSuccess's background, as TColor values.
     TColor evalColor() const;
     TColor successColor() const;
-    // What screen readers were last told.
+    // What screen readers were last told of the judgement, and of the state asked.
     const vel::Announcer *announcement() const { return announcer; }
+    const vel::Announcer *questionAnnouncement() const { return questionAnnouncer; }
 
 public slots:
     void FormCreate();
@@ -68,7 +68,10 @@ private:
     friend void SetupQuiz(int, const TArrayS &, const TAreaGroups &, const TInhGroups &);
     friend void ResetQuiz(int &, int &);
 
-    vel::Announcer *announcer = nullptr;
+    vel::Announcer *announcer = nullptr;         // the judgement
+    vel::Announcer *questionAnnouncer = nullptr; // the state asked
+    class PressedBy;
+    PressedBy *flagsPressedBy = nullptr;
 
     std::int32_t iQuiz = 0;
     std::int32_t iQuestions = 0;

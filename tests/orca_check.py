@@ -1,0 +1,264 @@
+#!/usr/bin/python3
+# What Orca says to a blind user who plays Velora from the keyboard, read from the file that
+# orca-run.sh has speech-dispatcher write each utterance to. Checked are the facts, not Orca's
+# wording around them: the state asked, spoken after "Frage" in every kind; the judgement and the
+# success rate after "Antwort"; the end message, and the message box closed by Return.
+# The program's own state is read through AT-SPI, only to know what was asked and when it moved.
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+SPOKEN = os.environ["SPOKEN"]
+VELORA = os.environ["VELORA"]
+
+# The states in their order, with their capitals: state N's flag is "N.jpg".
+STATES = [("Baden-Württemberg", "Stuttgart"), ("Bayern", "München"), ("Berlin", "Berlin"),
+          ("Brandenburg", "Potsdam"), ("Bremen", "Bremen"), ("Hamburg", "Hamburg"),
+          ("Hessen", "Wiesbaden"), ("Mecklenburg-Vorpommern", "Schwerin"),
+          ("Niedersachsen", "Hannover"), ("Nordrhein-Westfalen", "Düsseldorf"),
+          ("Rheinland-Pfalz", "Mainz"), ("Saarland", "Saarbrücken"), ("Sachsen", "Dresden"),
+          ("Sachsen-Anhalt", "Magdeburg"), ("Schleswig-Holstein", "Kiel"), ("Thüringen", "Erfurt")]
+NAMES = [s for s, _ in STATES]
+CAPITAL = dict(STATES)
+KIND_ITEMS = ["Hauptstädte (Liste)", "Hauptstädte (manuell)", "Landesflächen", "Einwohner", "Flaggen"]
+END = "Alle 16 Bundesländer abgefragt. Ende von diesem Velora."
+# Orca lags behind on a loaded machine: each wait is for something to happen, up to this long.
+PATIENCE = 60
+# and the whole play ends in time for orca-run.sh to end what it started before CTest's timeout.
+DEADLINE = time.monotonic() + 480
+
+
+class Failed(Exception):
+    pass
+
+
+def said():
+    with open(SPOKEN, encoding="utf-8", errors="replace") as f:
+        return [line.strip() for line in f if line.strip()]
+
+
+def until(what, probe, timeout=PATIENCE):
+    end = min(time.monotonic() + timeout, DEADLINE)
+    while time.monotonic() < end:
+        try:
+            got = probe()
+        except Exception:  # an accessible object gone meanwhile
+            got = None
+        if got:
+            return got
+        time.sleep(0.1)
+    raise Failed("waited in vain for " + what)
+
+
+def hear(what, test, since):
+    """Waits for what Orca says after its first `since` utterances to pass `test`."""
+    # Orca may speak one text in several utterances (a sentence each): they are read together.
+    def probe():
+        lines = said()
+        for i in range(since, len(lines)):
+            if test(" ".join(" ".join(lines[since:i + 1]).split())):
+                return i + 1
+        return None
+    return until("Orca to say " + what, probe) - 1
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "80"] + list(names), check=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "80", text], check=True)
+
+
+def app():
+    for a in pyatspi.Registry.getDesktop(0):
+        if a is not None and a.name and a.name.lower().startswith("velora") and a.get_process_id() == velora.pid:
+            return a
+    return None
+
+
+def start():
+    """Starts the program anew, ending the one before; returns once Orca has presented it."""
+    global velora
+    if velora is not None:
+        stop()
+    mark = len(said())
+    velora = subprocess.Popen([VELORA], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    hear("the main window's button Frage", lambda l: "Frage" in l, mark)
+    until("the bridge", lambda: button("Frage"))
+
+
+def stop():
+    if velora.poll() is not None:  # a crash, or a sanitizer's report, which ends it
+        failures.append("the program ended by itself, with status %d" % velora.returncode)
+    velora.kill()
+    velora.wait()
+
+
+def nodes(root):
+    out = [root]
+    for child in root:
+        if child is not None:
+            out.extend(nodes(child))
+    return out
+
+
+def field(name):
+    for n in nodes(app()):
+        if n.getRole() == pyatspi.ROLE_TEXT and n.name == name:
+            return n.queryText().getText(0, -1)
+    return None
+
+
+def shows(text):
+    # Any text control holding exactly `text` (an editable combo box's is its field's).
+    for n in nodes(app()):
+        try:
+            t = n.queryText()
+        except NotImplementedError:
+            continue
+        if t.getText(0, -1) == text:
+            return True
+    return False
+
+
+def button(name):
+    for n in nodes(app()):
+        if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == name and n.getState().contains(pyatspi.STATE_SHOWING):
+            return n
+    return None
+
+
+def focused(role, name=None):
+    def probe():
+        for n in nodes(app()):
+            s = n.getState()
+            if s.contains(pyatspi.STATE_FOCUSED) and n.getRole() == role and (name is None or n.name == name):
+                return n
+        return None
+    return probe
+
+
+def rate(correct, questions):
+    # Python rounds halves to the even neighbour, as the quiz does.
+    return "%d%%" % round(100 * correct / questions)
+
+
+def choose_kind(kind):
+    # Alt, Right to "Auswahl", Down into it and on to the item, Return.
+    keys("alt", "Right", "Down", *(["Down"] * (kind - 1)))
+    hear("the menu item " + KIND_ITEMS[kind - 1], lambda l: KIND_ITEMS[kind - 1] in l, 0)
+    keys("Return")
+    until("the menu to close", lambda: not [n for n in nodes(app()) if n.getRole() == pyatspi.ROLE_MENU
+                                           and n.getState().contains(pyatspi.STATE_SHOWING)])
+
+
+def ask(kind, q):
+    """Presses the focused "Frage" (or Return in the answer control) and checks that the state
+    drawn is spoken; returns the state's index, 1-based."""
+    mark = len(said())
+    keys("Return" if q > 1 and kind != 5 else "space")
+    state = until("question %d to be drawn" % q, lambda: field("Bundesland") in NAMES and field("Fragen") is not None
+                  and button("Antwort") and field("Bundesland"))
+    # The state under the field's name, as the window shows it: not the name alone, which a
+    # capital of the same name typed just before could have brought.
+    hear("the state asked (%s), kind %d, question %d" % (state, kind, q), lambda l: "Bundesland " + state in l, mark)
+    return NAMES.index(state) + 1
+
+
+def judged(expected, mark, what):
+    hear("%s: %r" % (what, expected), lambda l: expected in l, mark)
+
+
+failures = []
+velora = None
+try:
+    # Orca is up once it has spoken (it greets the user); only then the program starts, so that
+    # Qt sees the screen reader running and turns its bridge on by itself.
+    hear("anything at its start", lambda l: True, 0)
+    start()
+
+    # A whole list quiz of capitals: odd questions unanswered, even ones typed right. The first
+    # question moves the focus to the list; from then on Return in it asks and judges.
+    choose_kind(1)
+    until("the focus back on Frage", focused(pyatspi.ROLE_PUSH_BUTTON, "Frage"))
+    correct = 0
+    for q in range(1, 17):
+        state = ask(1, q)
+        mark = len(said())
+        if q % 2 == 0:
+            type_text(CAPITAL[NAMES[state - 1]])
+            until("the typed capital", lambda: shows(CAPITAL[NAMES[state - 1]]))
+            correct += 1
+            verdict = "Richtig!"
+        else:
+            verdict = "Falsch! Richtige Antwort = " + CAPITAL[NAMES[state - 1]]
+        mark = len(said())
+        keys("Return")
+        judged("%s, Erfolgsquote %s" % (verdict, rate(correct, q)), mark, "the judgement of question %d" % q)
+        if q == 16:
+            hear("the end message", lambda l: END in l, mark)
+            keys("Return")
+            until("the message box to close", lambda: not [n for n in nodes(app()) if n.getRole() in (
+                pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and n.getState().contains(pyatspi.STATE_SHOWING)])
+            until("the question button disabled", lambda: not button("Frage").getState().contains(pyatspi.STATE_ENABLED))
+
+    # One question in each other kind, each in a program started anew. (Not by "Quiz > Neu":
+    # Alt right after a menu item was chosen by Return does not always open the menu bar.)
+    for kind in (2, 3, 4, 5):
+        start()
+        choose_kind(kind)
+        until("the focus back on Frage", focused(pyatspi.ROLE_PUSH_BUTTON, "Frage"))
+        state = ask(kind, 1)
+        mark = len(said())
+        if kind == 2:
+            type_text(CAPITAL[NAMES[state - 1]])
+            until("the typed capital", lambda: shows(CAPITAL[NAMES[state - 1]]))
+            mark = len(said())
+            keys("Return")
+            judged("Richtig!, Erfolgsquote 100%", mark, "the judgement in kind 2")
+        elif kind in (3, 4):
+            keys("Return")
+            judged("Falsch! Richtige Antwort = ", mark, "the judgement in kind %d" % kind)
+            judged("Erfolgsquote 0%", mark, "the rate in kind %d" % kind)
+        else:
+            # The focus is on "Flagge": Space opens the picker on its first flag; Space picks
+            # it, Tab goes to OK, Space confirms; Return in the answer field judges.
+            until("the focus on Flagge", focused(pyatspi.ROLE_PUSH_BUTTON, "Flagge"))
+            keys("space")
+            until("the picker's first flag focused", focused(pyatspi.ROLE_LIST_ITEM, "Flagge, Reihe 1, Spalte 1"))
+            keys("space")
+            until("the first flag selected", lambda: [n for n in nodes(app()) if n.getRole() == pyatspi.ROLE_LIST_ITEM
+                                                      and n.getState().contains(pyatspi.STATE_SELECTED)])
+            for _ in range(17):  # Tab goes over the flags, then to OK
+                if focused(pyatspi.ROLE_PUSH_BUTTON, "OK")():
+                    break
+                before = focused(pyatspi.ROLE_LIST_ITEM)()
+                keys("Tab")
+                until("Tab to move on", lambda: not focused(pyatspi.ROLE_LIST_ITEM)() or
+                      focused(pyatspi.ROLE_LIST_ITEM)().name != before.name)
+            until("the focus on OK", focused(pyatspi.ROLE_PUSH_BUTTON, "OK"))
+            keys("space")
+            picked = until("the picked flag", lambda: (field("Flagge") or "").endswith(".jpg") and field("Flagge"))
+            right = "%d.jpg" % state
+            verdict = "Richtig!" if picked == right else "Falsch! Richtige Antwort = " + right
+            b = until("the answer button", lambda: button("Antwort"))
+            mark = len(said())
+            b.queryComponent().grabFocus()
+            until("the focus on Antwort", focused(pyatspi.ROLE_PUSH_BUTTON, "Antwort"))
+            keys("space")
+            judged("%s, Erfolgsquote %s" % (verdict, rate(1 if picked == right else 0, 1)), mark,
+                   "the judgement in kind 5")
+except Failed as e:
+    failures.append(str(e))
+finally:
+    if velora is not None:
+        stop()
+
+for f in failures:
+    print("FAIL:", f)
+print("orca: %d failures" % len(failures))
+sys.exit(1 if failures else 0)
