@@ -137,7 +137,14 @@ bind /dev /dev --bind
 bind devpts /dev/pts -t devpts -o newinstance,ptmxmode=0666,mode=0620
 bind tmpfs /dev/shm -t tmpfs -o mode=1777
 bind tmpfs /tmp -t tmpfs -o mode=1777
-bind "$cache/apt" /var/cache/apt/archives --bind
+# apt locks its archive folder: a second run of the same release at the same time downloads into
+# its own root instead of sharing the cache.
+exec {cache_lock}>"$cache/apt/.in-debian.lock"
+if flock -n "$cache_lock"; then
+  bind "$cache/apt" /var/cache/apt/archives --bind
+else
+  say "the package cache is in use by another run: downloading afresh"
+fi
 
 # The tree as it is checked out, with uncommitted changes but without build folders; a kept
 # root keeps its own build folders, so that building there again is incremental.
