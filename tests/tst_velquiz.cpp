@@ -502,6 +502,9 @@ private slots:
         QTRY_COMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].title, QStringLiteral("Velora"));
         QCOMPARE(boxes.seen[0].text, QStringLiteral("Alle 16 Bundesländer abgefragt. Ende von diesem Velora."));
+        // Screen readers are told the end with the last judgement, whether or not they read the box.
+        QCOMPARE(w->announcement()->message(),
+                 QStringLiteral("Richtig!, Erfolgsquote 100%. Alle 16 Bundesländer abgefragt. Ende von diesem Velora."));
         QCOMPARE(w->successColor(), clLime);
         QVERIFY(!w->btQuestion->isEnabled());
         QVERIFY(!w->mSelect->isEnabled());

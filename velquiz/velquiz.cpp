@@ -320,14 +320,18 @@ void TfVelQuiz::JudgeAnswer()
     const int rate = SuccessRate(iCorrect, iQuestions);
     edSuccess->setText(QString::number(rate) + QLatin1Char('%'));
     SetWidgetColor(edSuccess, QPalette::Base, SuccessColor(rate));
-    // Heard by screen readers although the focus stays in the answer control.
-    announcer->say(edEval->text() + QStringLiteral(", Erfolgsquote ") + edSuccess->text());
+    const bool last = iQuestions == cNumStates;
+    const QString end = QStringLiteral("Alle ") + QString::number(cNumStates)
+                      + QStringLiteral(" Bundesländer abgefragt. Ende von diesem Velora.");
+    // Heard by screen readers although the focus stays in the answer control. After the last
+    // answer the end is told here too: a screen reader reads the end box's text as the box opens
+    // only when it sees the box's window activated before the focus lands on its button, which
+    // Orca 48 now and then does not.
+    announcer->say(edEval->text() + QStringLiteral(", Erfolgsquote ") + edSuccess->text()
+                   + (last ? QStringLiteral(". ") + end : QString()));
     btQuestion->setText(QStringLiteral("Frage"));
-    if (iQuestions == cNumStates) {
-        QMessageBox::information(this, QStringLiteral("Velora"),
-                                 QStringLiteral("Alle ") + QString::number(cNumStates)
-                                     + QStringLiteral(" Bundesländer abgefragt. Ende von diesem Velora."),
-                                 QMessageBox::Ok);
+    if (last) {
+        QMessageBox::information(this, QStringLiteral("Velora"), end, QMessageBox::Ok);
         btQuestion->setEnabled(false);
     }
 }
