@@ -41,14 +41,16 @@ Picture LoadPicture(const QString &path, const DecodeFit &fit);
 QImage LoadPicture(const QString &path);
 
 // Decodes a JPEG file into a QImage::Format_RGB888 image of fit(file size): baseline, extended
-// sequential or progressive Huffman coding with 8-bit samples, greyscale, YCbCr, RGB, CMYK or
-// YCCK. libjpeg scales by the smallest of its DCT scales that still covers the wanted size, the
-// rest is an area-averaging downscale row band by row band, so memory follows the wanted size.
+// sequential or progressive, Huffman or arithmetic coding (the latter where the installed libjpeg
+// decodes it, as Debian's does), with 8-bit samples, greyscale, YCbCr, RGB, CMYK or YCCK. libjpeg
+// scales by the smallest of its DCT scales that still covers the wanted size and gives fewer
+// pixels than the file (else 8/8, so a picture at its own size is exactly libjpeg's full decoding),
+// the rest is an area-averaging downscale row band by row band, so memory follows the wanted size.
 // The file is read as a stream, up to its end-of-image marker. Where the data end (also inside a
 // marker segment after the frame header), decoding stops: what the data reached is shown, the rest
-// is grey. Refused: anything but a regular file, arithmetic coding, lossless and hierarchical
-// files, other sample precisions, several-scan files over kMaxCoefficientBytes. A file without
-// bytes yields an empty Picture.
+// is grey. Refused: anything but a regular file, lossless and hierarchical files, other sample
+// precisions, several-scan files over kMaxCoefficientBytes, and whatever the installed libjpeg
+// cannot decode. A file without bytes yields an empty Picture.
 Picture LoadJpeg(const QString &path, const DecodeFit &fit = {});
 
 // LoadJpeg's decoding on bytes in memory; `path` is only named in messages.
