@@ -86,6 +86,10 @@ bool DecodePlain(Plain &p, const std::uint8_t *data, std::size_t size, std::vect
     }
     jpeg_finish_decompress(&p.cinfo);
     outSize = QSize(int(p.cinfo.output_width), int(p.cinfo.output_height));
+    // The loader's one bound that libjpeg does not have.
+    if (p.cinfo.arith_code && std::uint64_t(p.cinfo.image_width) * p.cinfo.image_height
+                                      * std::uint64_t(p.cinfo.input_scan_number) > vel::kMaxArithmeticPixelScans)
+        return false;
     return p.err.num_warnings == 0;
 }
 

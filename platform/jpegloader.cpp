@@ -736,6 +736,18 @@ bool Decode(Decoder &d, const DecodeFit &fit)
             return true;
         }
     }
+    const std::uint64_t pixels = std::uint64_t(cinfo.image_width) * cinfo.image_height;
+    const auto arithmeticTooLarge = [&](int scans) {
+        if (!cinfo.arith_code || pixels * std::uint64_t(scans) <= kMaxArithmeticPixelScans)
+            return false;
+        d.refusal = QStringLiteral("arithmetisch kodiertes Bild zu groß: %1 × %2 Pixel in %3 Scans, höchstens "
+                                   "%4 Millionen Pixel über alle Scans")
+                        .arg(cinfo.image_width).arg(cinfo.image_height).arg(scans)
+                        .arg(qulonglong(kMaxArithmeticPixelScans / 1000000));
+        return true;
+    };
+    if (arithmeticTooLarge(1))
+        return true;
 
     // The smallest of libjpeg's scales n/8 whose output still covers the wanted size. A reduced
     // scale whose output rounds up to the file's own size gains nothing and would put the picture
@@ -778,6 +790,8 @@ bool Decode(Decoder &d, const DecodeFit &fit)
             const int got = jpeg_consume_input(&cinfo);
             if (got == JPEG_REACHED_EOI)
                 break;
+            if (got == JPEG_REACHED_SOS && arithmeticTooLarge(cinfo.input_scan_number))
+                return true;
             // A component scaled to one pixel per block uses its DC terms only (libjpeg gives a
             // subsampled one a larger block, which uses AC terms too): once the scans so far hold
             // every term the scaled blocks use, the rest (often the largest scan) changes nothing.
