@@ -21,6 +21,7 @@
 #include <jpeglib.h>
 
 #include "platform/jpegloader.h"
+#include "tests/jpegwriter.h"
 
 namespace {
 
@@ -51,33 +52,6 @@ enum class Kind {
     CmykPlain, // no Adobe marker, ink stored as is
     Ycck,      // Adobe marker, inverted ink converted to YCCK by libjpeg
 };
-
-// A JPEG file in memory: `configure` sets up the compressor (size, colours, options), `fill`
-// writes the samples of row y.
-template <typename Configure, typename Fill>
-QByteArray Compress(Configure configure, Fill fill)
-{
-    jpeg_compress_struct c {};
-    jpeg_error_mgr jerr {};
-    c.err = jpeg_std_error(&jerr); // a fixture libjpeg cannot write ends the test program
-    jpeg_create_compress(&c);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    configure(c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(c.image_width) * c.input_components);
-    while (c.next_scanline < c.image_height) {
-        fill(row.data(), int(c.next_scanline));
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    QByteArray jpeg(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return jpeg;
-}
 
 QByteArray Encode(Kind kind, bool progressive = false, bool arithmetic = false)
 {
@@ -295,6 +269,10 @@ void TestJpegLoader::loads_data()
     QTest::newRow("baseline") << Write("baseline.jpg", baseline) << size << full << colours;
     QTest::newRow("extended sequential (SOF1)") << Write("sof1.jpg", WithSof(baseline, 0xC1)) << size << full << colours;
     QTest::newRow("progressive") << Write("progressive.jpg", progressive) << size << full << colours;
+    QTest::newRow("arithmetic sequential (SOF9)") << Write("arith.jpg", Encode(Kind::YCbCr, false, true)) << size
+                                                  << full << colours;
+    QTest::newRow("arithmetic progressive (SOF10)")
+        << Write("arith-progressive.jpg", Encode(Kind::YCbCr, true, true)) << size << full << colours;
     QTest::newRow("RGB-coded") << Write("rgb.jpg", Encode(Kind::RgbCoded)) << size << full << colours;
     QTest::newRow("greyscale") << Write("grey.jpg", Encode(Kind::Grey)) << size << full << QuadrantProbes(greys, 6);
     QTest::newRow("greyscale progressive") << Write("grey-progressive.jpg", Encode(Kind::Grey, true)) << size
@@ -488,9 +466,6 @@ void TestJpegLoader::fails_data()
     const QByteArray baseline = Encode(Kind::YCbCr);
     const QByteArray progressive = Encode(Kind::YCbCr, true);
 
-    QTest::newRow("arithmetic sequential") << Write("arith.jpg", Encode(Kind::YCbCr, false, true)) << "arithmetisch";
-    QTest::newRow("arithmetic progressive") << Write("arith-progressive.jpg", Encode(Kind::YCbCr, true, true))
-                                            << "arithmetisch";
     const struct {
         unsigned char code;
         const char *reason;
