@@ -51,7 +51,13 @@ struct Plain {
 };
 
 void PlainExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<Plain *>(cinfo->client_data)->jump, 1); }
-void PlainQuiet(j_common_ptr) {}
+// The first warning ends it: such a picture is not compared, and a file whose data end early
+// would otherwise be decoded through every row of its header's size.
+void PlainWarning(j_common_ptr cinfo, int level)
+{
+    if (level < 0)
+        PlainExit(cinfo);
+}
 
 // Plain libjpeg with its default settings (only block smoothing off, RGB out), as any program
 // would call it. Returns false where it fails, warns, or the picture is not one for the oracle.
@@ -62,7 +68,7 @@ bool DecodePlain(Plain &p, const std::uint8_t *data, std::size_t size, std::vect
         return false;
     p.cinfo.err = jpeg_std_error(&p.err);
     p.err.error_exit = PlainExit;
-    p.err.output_message = PlainQuiet; // num_warnings still counts
+    p.err.emit_message = PlainWarning;
     p.cinfo.client_data = &p;
     jpeg_create_decompress(&p.cinfo);
     p.created = true;
@@ -87,10 +93,8 @@ bool DecodePlain(Plain &p, const std::uint8_t *data, std::size_t size, std::vect
     jpeg_finish_decompress(&p.cinfo);
     outSize = QSize(int(p.cinfo.output_width), int(p.cinfo.output_height));
     // The loader's one bound that libjpeg does not have.
-    if (p.cinfo.arith_code && std::uint64_t(p.cinfo.image_width) * p.cinfo.image_height
-                                      * std::uint64_t(p.cinfo.input_scan_number) > vel::kMaxArithmeticPixelScans)
-        return false;
-    return p.err.num_warnings == 0;
+    return !p.cinfo.arith_code || std::uint64_t(p.cinfo.image_width) * p.cinfo.image_height
+                                          * std::uint64_t(p.cinfo.input_scan_number) <= vel::kMaxArithmeticPixelScans;
 }
 
 void CompareWithPlain(const std::uint8_t *data, std::size_t size, const QByteArray &bytes)
