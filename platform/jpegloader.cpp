@@ -740,10 +740,10 @@ bool Decode(Decoder &d, const DecodeFit &fit)
     const auto arithmeticTooLarge = [&](int scans) {
         if (!cinfo.arith_code || pixels * std::uint64_t(scans) <= kMaxArithmeticPixelScans)
             return false;
-        d.refusal = QStringLiteral("arithmetisch kodiertes Bild zu groß: %1 × %2 Pixel in %3 Scans, höchstens "
-                                   "%4 Millionen Pixel über alle Scans")
+        d.refusal = QStringLiteral("arithmetisch kodiertes Bild zu groß: %1 × %2 Pixel, %3 Scan(s), höchstens "
+                                   "%4 Pixel über alle Scans")
                         .arg(cinfo.image_width).arg(cinfo.image_height).arg(scans)
-                        .arg(qulonglong(kMaxArithmeticPixelScans / 1000000));
+                        .arg(qulonglong(kMaxArithmeticPixelScans));
         return true;
     };
     if (arithmeticTooLarge(1))

@@ -43,7 +43,7 @@ flags="-g -O1 -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer"
 cmake -S "$srcdir" -B "$dir/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
   -DCMAKE_C_FLAGS_RELEASE="$flags" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
   -DWITH_SIMD=OFF -DWITH_ARITH_DEC=ON -DWITH_ARITH_ENC=ON -DCMAKE_INSTALL_PREFIX="$dir/install" \
-  -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_INSTALL_INCLUDEDIR=include >/dev/null
+  -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_INSTALL_INCLUDEDIR=include -DCMAKE_POLICY_VERSION_MINIMUM=3.5 >/dev/null
 cmake --build "$dir/build" -j"${JOBS:-2}" --target jpeg-static >/dev/null
 mkdir -p "$dir/install/lib" "$dir/install/include"
 cp "$dir/build/libjpeg.a" "$dir/install/lib/"
