@@ -92,9 +92,7 @@ bool DecodePlain(Plain &p, const std::uint8_t *data, std::size_t size, std::vect
     }
     jpeg_finish_decompress(&p.cinfo);
     outSize = QSize(int(p.cinfo.output_width), int(p.cinfo.output_height));
-    // The loader's one bound that libjpeg does not have.
-    return !p.cinfo.arith_code || std::uint64_t(p.cinfo.image_width) * p.cinfo.image_height
-                                          * std::uint64_t(p.cinfo.input_scan_number) <= vel::kMaxArithmeticPixelScans;
+    return true;
 }
 
 void CompareWithPlain(const std::uint8_t *data, std::size_t size, const QByteArray &bytes)
@@ -110,6 +108,9 @@ void CompareWithPlain(const std::uint8_t *data, std::size_t size, const QByteArr
     try {
         picture = vel::DecodeJpeg(bytes, QStringLiteral("fuzz.jpg"));
     } catch (const vel::LoadError &e) {
+        // The loader's one bound that libjpeg does not have (kMaxArithmeticSamples).
+        if (std::strstr(e.what(), "arithmetisch kodiertes Bild zu groß"))
+            return;
         std::fprintf(stderr, "%s\n", e.what());
         Broken("refused a file that plain libjpeg decodes without a warning");
     }

@@ -736,17 +736,24 @@ bool Decode(Decoder &d, const DecodeFit &fit)
             return true;
         }
     }
-    const std::uint64_t pixels = std::uint64_t(cinfo.image_width) * cinfo.image_height;
-    const auto arithmeticTooLarge = [&](int scans) {
-        if (!cinfo.arith_code || pixels * std::uint64_t(scans) <= kMaxArithmeticPixelScans)
+    // The arithmetic decoder's work, counted scan by scan as the scan headers are read.
+    std::uint64_t arithmeticSamples = 0;
+    const auto arithmeticTooLarge = [&] {
+        if (!cinfo.arith_code)
             return false;
-        d.refusal = QStringLiteral("arithmetisch kodiertes Bild zu groß: %1 × %2 Pixel, %3 Scan(s), höchstens "
-                                   "%4 Pixel über alle Scans")
-                        .arg(cinfo.image_width).arg(cinfo.image_height).arg(scans)
-                        .arg(qulonglong(kMaxArithmeticPixelScans));
+        for (int i = 0; i < cinfo.comps_in_scan; ++i)
+            arithmeticSamples += std::uint64_t(cinfo.cur_comp_info[i]->width_in_blocks)
+                * cinfo.cur_comp_info[i]->height_in_blocks * DCTSIZE2;
+        if (arithmeticSamples <= kMaxArithmeticSamples)
+            return false;
+        d.refusal = QStringLiteral("arithmetisch kodiertes Bild zu groß: %1 × %2 Pixel, %3 Komponenten, bis Scan %4 "
+                                   "schon %5 Abtastwerte, höchstens %6")
+                        .arg(cinfo.image_width).arg(cinfo.image_height).arg(cinfo.num_components)
+                        .arg(cinfo.input_scan_number).arg(qulonglong(arithmeticSamples))
+                        .arg(qulonglong(kMaxArithmeticSamples));
         return true;
     };
-    if (arithmeticTooLarge(1))
+    if (arithmeticTooLarge()) // the first scan, whose header jpeg_read_header has read
         return true;
 
     // The smallest of libjpeg's scales n/8 whose output still covers the wanted size. A reduced
@@ -790,7 +797,7 @@ bool Decode(Decoder &d, const DecodeFit &fit)
             const int got = jpeg_consume_input(&cinfo);
             if (got == JPEG_REACHED_EOI)
                 break;
-            if (got == JPEG_REACHED_SOS && arithmeticTooLarge(cinfo.input_scan_number))
+            if (got == JPEG_REACHED_SOS && arithmeticTooLarge())
                 return true;
             // A component scaled to one pixel per block uses its DC terms only (libjpeg gives a
             // subsampled one a larger block, which uses AC terms too): once the scans so far hold

@@ -35,10 +35,11 @@ inline constexpr std::uint64_t kMaxCoefficientBytes = std::uint64_t(256) << 20;
 
 // The arithmetic decoder runs on through every block of a scan, also where the data have ended
 // (it reads zeros there, and a flat part of a picture may well be coded in its last few bits), so
-// its work follows the header, not the data: a file is refused where its pixels times its scans
-// (counted as they are read) pass this. 16 million: a 4000 × 4000 picture in one scan, 1.6 million
-// pixels with the ten scans of libjpeg's usual progression.
-inline constexpr std::uint64_t kMaxArithmeticPixelScans = std::uint64_t(16) << 20;
+// its work follows the header, not the data: a file is refused where the samples its scans code
+// (64 for each block of each scan's components, counted as the scan headers are read) pass this.
+// 16 Mi samples: a 4:2:0 picture of 11 million pixels in one scan, of some 2.4 million with the
+// scans of libjpeg's usual progression.
+inline constexpr std::uint64_t kMaxArithmeticSamples = std::uint64_t(16) << 20;
 
 // Loads the picture at `path`. The format is chosen from the extension, compared without regard
 // to case; "jpg"/"jpeg"/"jpe"/"jfif" go to LoadJpeg. Throws LoadError (naming the file) on any
@@ -57,7 +58,7 @@ QImage LoadPicture(const QString &path);
 // marker segment after the frame header), decoding stops: what the data reached is shown, the rest
 // is grey. Refused: anything but a regular file, lossless and hierarchical files, other sample
 // precisions, several-scan files over kMaxCoefficientBytes, arithmetic-coded ones over
-// kMaxArithmeticPixelScans, and whatever the installed libjpeg cannot decode. A file without bytes yields an empty Picture.
+// kMaxArithmeticSamples, and whatever the installed libjpeg cannot decode. A file without bytes yields an empty Picture.
 Picture LoadJpeg(const QString &path, const DecodeFit &fit = {});
 
 // LoadJpeg's decoding on bytes in memory; `path` is only named in messages.

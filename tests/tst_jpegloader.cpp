@@ -411,11 +411,12 @@ void TestJpegLoader::loads_data()
     QTest::newRow("narrow flat progressive picture")
         << Write("narrow-progressive.jpg", EncodeLarge(8, 800, true, 16)) << QSize(8, 800) << full
         << QList<Probe>{{QPoint(4, 799), QColor(0, 0, 0), 8}};
-    // Just within the arithmetic decoder's bound (16 777 216 pixels in one scan): decoded, though
-    // the data end after the first blocks, which are the fixture's red corner.
-    QTest::newRow("arithmetic 4096 × 4096 header")
-        << Write("arith-4096.jpg", WithSize(Encode(Kind::YCbCr, false, true), 4096, 4096)) << QSize(4096, 4096)
-        << QSize(256, 256) << QList<Probe>{{QPoint(0, 0), kColours[0], 24}}; // (0, 0): the first 16 × 16
+    // Just within the arithmetic decoder's bound of 16 777 216 samples: 4:2:0 in one scan, 208 × 208
+    // MCUs of six blocks, 16 613 376 samples. Decoded, though the data end after the first blocks,
+    // which are the fixture's red corner.
+    QTest::newRow("arithmetic 3328 × 3328 header")
+        << Write("arith-3328.jpg", WithSize(Encode(Kind::YCbCr, false, true), 3328, 3328)) << QSize(3328, 3328)
+        << QSize(208, 208) << QList<Probe>{{QPoint(0, 0), kColours[0], 24}}; // (0, 0): the first 16 × 16
     QTest::newRow("stripes averaged") << Write("stripes.jpg", EncodeLarge(1200, 800, false, 8)) << QSize(1200, 800)
                                       << QSize(100, 100) << averaged;
 }
@@ -495,12 +496,13 @@ void TestJpegLoader::fails_data()
     QTest::newRow("progressive 16000 × 16000 header")
         << Write("progressive-16000.jpg", WithSize(progressive, 16000, 16000)) << "733 MiB";
     // Arithmetic decoding runs through every block whatever the data hold, so its bound is the
-    // picture's pixels times its scans: 20 million in one scan, 2 million in ten.
+    // samples of all its scans: 30 million in one 4:2:0 scan; 2.2 million pixels through the ten
+    // scans of libjpeg's usual progression, 8.25 samples a pixel, 18 million.
     const QByteArray arithmetic = Encode(Kind::YCbCr, false, true);
     QTest::newRow("arithmetic 5000 × 4000 header")
         << Write("arith-5000.jpg", WithSize(arithmetic, 5000, 4000)) << "arithmetisch kodiertes Bild zu groß";
-    QTest::newRow("arithmetic progressive 2000 × 1000 header")
-        << Write("arith-progressive-2000.jpg", WithSize(Encode(Kind::YCbCr, true, true), 2000, 1000))
+    QTest::newRow("arithmetic progressive 2000 × 1100 header")
+        << Write("arith-progressive-2000.jpg", WithSize(Encode(Kind::YCbCr, true, true), 2000, 1100))
         << "arithmetisch kodiertes Bild zu groß";
     QByteArray png;
     QBuffer buffer(&png);
