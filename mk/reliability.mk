@@ -25,8 +25,9 @@ test-sanitize: deps-test
 # instrumentation and kept in $(FUZZ_BUILD)/libjpeg; the program keeps the system's library.
 fuzz-build: deps-test
 	JOBS=$(JOBS) scripts/fuzz-libjpeg.sh $(FUZZ_BUILD)/libjpeg
+	lib=$(abspath $(FUZZ_BUILD))/libjpeg/install; [ -f $$lib/.done ] || lib=""; \
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVELORA_FUZZ=ON \
-	  -DVELORA_FUZZ_LIBJPEG=$(abspath $(FUZZ_BUILD))/libjpeg/install
+	  -DVELORA_FUZZ_LIBJPEG="$$lib"
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_jpegloader fuzz_seeds
 
 # New inputs go to $(FUZZ_BUILD)/corpus, which is kept from run to run; a finding is written to

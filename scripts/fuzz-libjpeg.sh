@@ -5,7 +5,7 @@
 #   fuzz-libjpeg.sh DIR
 # The source is fetched through a private apt configuration whose deb-src entries are derived from
 # the machine's own apt sources, so the system's configuration stays as it is. A finished build is
-# kept and reused.
+# kept and reused. Only a finished build leaves DIR/install/.done.
 set -euo pipefail
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 [ -f "$dir/install/.done" ] && exit 0
@@ -32,7 +32,14 @@ aptopts=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$
          -o APT::Sandbox::User=root)
 # A source without a deb-src counterpart only warns; the package itself must be found below.
 apt-get "${aptopts[@]}" -qq update || true
-(cd "$dir/src" && apt-get "${aptopts[@]}" -qq source libjpeg-turbo)
+# Where the archive does not serve the source (a mirror that carries binary packages only), the
+# fuzz target falls back to the system's library: the fuzzer still runs, its coverage ends at the
+# loader, and the next run tries again.
+if ! (cd "$dir/src" && apt-get "${aptopts[@]}" -qq source libjpeg-turbo); then
+  echo "fuzz-libjpeg.sh: WARNING: Debian's source of libjpeg-turbo cannot be fetched;" \
+       "the fuzz target links the system's uninstrumented libjpeg" >&2
+  exit 0
+fi
 srcdir=$(find "$dir/src" -mindepth 1 -maxdepth 1 -type d -name 'libjpeg-turbo*' | head -n1)
 [ -n "$srcdir" ] || { echo "fuzz-libjpeg.sh: no libjpeg-turbo source unpacked" >&2; exit 1; }
 
