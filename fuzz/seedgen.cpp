@@ -1,6 +1,6 @@
 // Writes the fuzzer's seed corpus into the folder given: small JPEG files made with libjpeg's
 // compressor, one for each coding path the loader takes (colour spaces, sampling, progressive,
-// restart markers, optimised tables, arithmetic coding that is refused), plus a cut-off file.
+// restart markers, optimised tables, arithmetic coding, pictures under a block), plus cut-off files.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -99,9 +99,14 @@ int main(int argc, char **argv)
         {"restarts.jpg", 48, 48, JCS_RGB, JCS_YCbCr, 2, 2, false, false, false, 1},
         {"restarts-progressive.jpg", 48, 32, JCS_RGB, JCS_YCbCr, 2, 2, true, false, false, 1},
         {"arithmetic.jpg", 16, 16, JCS_RGB, JCS_YCbCr, 2, 2, false, true},
+        {"arithmetic-progressive.jpg", 35, 21, JCS_RGB, JCS_YCbCr, 2, 2, true, true},
+        {"arithmetic-restarts.jpg", 32, 48, JCS_RGB, JCS_YCbCr, 2, 1, false, true, false, 1},
+        {"tiny-420.jpg", 5, 7, JCS_RGB, JCS_YCbCr},
+        {"tiny-progressive.jpg", 7, 3, JCS_RGB, JCS_YCbCr, 2, 1, true},
         {"quality-100.jpg", 16, 16, JCS_RGB, JCS_YCbCr, 1, 1, false, false, false, 0, true, 100},
         {"cut.jpg", 61, 37, JCS_RGB, JCS_YCbCr, 2, 2, false, false, false, 0, true, 75, 60},
         {"progressive-cut.jpg", 61, 37, JCS_RGB, JCS_YCbCr, 2, 2, true, false, false, 0, true, 75, 50},
+        {"arithmetic-cut.jpg", 61, 37, JCS_RGB, JCS_YCbCr, 2, 2, false, true, false, 0, true, 75, 60},
     };
     for (const Seed &s : seeds) {
         const std::vector<unsigned char> jpeg = Encode(s);

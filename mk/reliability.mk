@@ -21,8 +21,13 @@ test-sanitize: deps-test
 	cmake --build $(SAN_BUILD) -j$(JOBS)
 	cd $(SAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
+# libjpeg for the fuzz target, built once from Debian's source package with the fuzzer's
+# instrumentation and kept in $(FUZZ_BUILD)/libjpeg; the program keeps the system's library.
 fuzz-build: deps-test
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVELORA_FUZZ=ON
+	JOBS=$(JOBS) scripts/fuzz-libjpeg.sh $(FUZZ_BUILD)/libjpeg
+	lib=$(abspath $(FUZZ_BUILD))/libjpeg/install; [ -f $$lib/.done ] || lib=""; \
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVELORA_FUZZ=ON \
+	  -DVELORA_FUZZ_LIBJPEG="$$lib"
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_jpegloader fuzz_seeds
 
 # New inputs go to $(FUZZ_BUILD)/corpus, which is kept from run to run; a finding is written to

@@ -140,8 +140,9 @@ bool IsSof(int m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m
 
 // The frame header as found by walking the marker segments the way libjpeg does. libjpeg's header
 // fields do not tell lossless or hierarchical frames apart, and builds differ in what they decode
-// (libjpeg-turbo 2 decodes arithmetic coding, 3 lossless), so the frame type is judged here,
-// before libjpeg sees the frame header.
+// (libjpeg-turbo 3 decodes lossless files, which this loader's scaling cannot take), so those are
+// judged here, before libjpeg sees the frame header. Arithmetic coding is left to libjpeg, which
+// reports it where it was built without that decoder.
 struct Frame {
     int sof = 0;        // 0xC0..0xCF, 0 if none was found
     int precision = -1; // bits per sample
@@ -228,10 +229,11 @@ private:
     bool done_ = false;
 };
 
-// Names the coding process of an SOF marker this program does not decode; empty for SOF0-SOF2.
+// Names the coding process of an SOF marker this program does not decode; empty for SOF0-SOF2
+// and their arithmetic-coded counterparts SOF9 and SOF10.
 QString RefusedProcess(int sof)
 {
-    if (sof <= 0xC2)
+    if (sof <= 0xC2 || sof == 0xC9 || sof == 0xCA)
         return {};
     // Bit 0x08 means arithmetic coding, 0x04 differential (hierarchical) frames, the low two bits
     // the process; 0 there past SOF0 would be DHT, JPG or DAC, which are no frame headers.
@@ -583,12 +585,16 @@ private:
 // OnEmitMessage); it only looks ahead to a marker otherwise, and a scan's data are whole until
 // then. Or it has read no byte of the file for many blocks: empty restart intervals (a restart
 // marker where data should be) cover rows without any.
+// The arithmetic decoder warns of nothing and may code a flat block in a fraction of a bit, so
+// neither sign holds for it; its data have ended only where the file has (the source made up the
+// end marker), as it reads no byte before it needs it.
 class EndWatch {
 public:
     // Every block takes at least one bit, and libjpeg's bit buffer looks ahead 64 bits at most:
     // so many blocks without a byte read, four times over, and the data have ended.
     void start(const jpeg_decompress_struct &cinfo)
     {
+        arithmetic_ = cinfo.arith_code != FALSE;
         JDIMENSION fewest = ~JDIMENSION(0); // blocks in a row of iMCUs of the sparsest component
         for (int c = 0; c < cinfo.num_components; ++c)
             fewest = std::min(fewest, cinfo.comp_info[c].width_in_blocks * JDIMENSION(cinfo.comp_info[c].v_samp_factor));
@@ -596,10 +602,11 @@ public:
     }
 
     // Called once per row of iMCUs (`rows` of them so far), with where the source stands.
+    // `ranOut`: the Huffman decoder's warning, or for arithmetic coding the file's end.
     bool ended(bool ranOut, std::uint64_t position, JDIMENSION rows)
     {
-        if (ranOut)
-            return true;
+        if (ranOut || arithmetic_)
+            return ranOut;
         if (position != position_) {
             position_ = position;
             since_ = rows;
@@ -611,6 +618,7 @@ private:
     std::uint64_t position_ = 0;
     JDIMENSION since_ = 0; // the row count when the position last moved
     JDIMENSION limit_ = 2;
+    bool arithmetic_ = false;
 };
 
 // Everything that changes after setjmp lives here, in the caller's frame, so longjmp leaves no
@@ -693,11 +701,7 @@ bool Decode(Decoder &d, const DecodeFit &fit)
     cinfo.src = &d.src.pub;
     jpeg_read_header(&cinfo, TRUE);
 
-    // The frame walk has refused these already; this holds should it ever read a header differently.
-    if (cinfo.arith_code) {
-        d.refusal = QStringLiteral("arithmetisch kodiertes JPEG wird nicht unterstützt");
-        return true;
-    }
+    // The frame walk has refused this already; this holds should it ever read a header differently.
     if (cinfo.data_precision != 8) {
         d.refusal = QStringLiteral("%1-Bit-Abtastwerte werden nicht unterstützt, nur 8-Bit").arg(cinfo.data_precision);
         return true;
@@ -732,20 +736,43 @@ bool Decode(Decoder &d, const DecodeFit &fit)
             return true;
         }
     }
+    // The arithmetic decoder's work, counted scan by scan as the scan headers are read.
+    std::uint64_t arithmeticSamples = 0;
+    const auto arithmeticTooLarge = [&] {
+        if (!cinfo.arith_code)
+            return false;
+        for (int i = 0; i < cinfo.comps_in_scan; ++i)
+            arithmeticSamples += std::uint64_t(cinfo.cur_comp_info[i]->width_in_blocks)
+                * cinfo.cur_comp_info[i]->height_in_blocks * DCTSIZE2;
+        if (arithmeticSamples <= kMaxArithmeticSamples)
+            return false;
+        d.refusal = QStringLiteral("arithmetisch kodiertes Bild zu groß: %1 × %2 Pixel, %3 Komponenten, bis Scan %4 "
+                                   "schon %5 Abtastwerte, höchstens %6")
+                        .arg(cinfo.image_width).arg(cinfo.image_height).arg(cinfo.num_components)
+                        .arg(cinfo.input_scan_number).arg(qulonglong(arithmeticSamples))
+                        .arg(qulonglong(kMaxArithmeticSamples));
+        return true;
+    };
+    if (arithmeticTooLarge()) // the first scan, whose header jpeg_read_header has read
+        return true;
 
-    // The smallest of libjpeg's scales n/8 whose output still covers the wanted size.
+    // The smallest of libjpeg's scales n/8 whose output still covers the wanted size. A reduced
+    // scale whose output rounds up to the file's own size gains nothing and would put the picture
+    // through a smaller inverse DCT than the full one: then it is 8/8 after all.
     const QSize want = Wanted(fit, d.fileSize);
     cinfo.scale_denom = 8;
     for (unsigned n = 1; n <= 8; ++n) {
         cinfo.scale_num = n;
         jpeg_calc_output_dimensions(&cinfo);
-        if (int(cinfo.output_width) >= want.width() && int(cinfo.output_height) >= want.height())
+        const bool covers = int(cinfo.output_width) >= want.width() && int(cinfo.output_height) >= want.height();
+        const bool fewer = std::uint64_t(cinfo.output_width) * cinfo.output_height
+            < std::uint64_t(cinfo.image_width) * cinfo.image_height;
+        if (covers && (fewer || n == 8))
             break;
     }
-    // Block smoothing guesses a partly sent progressive file's low AC terms; at 1/8 only the DC term
-    // is used, so there it would be work for nothing, over every block of the picture.
-    if (cinfo.scale_num == 1)
-        cinfo.do_block_smoothing = FALSE;
+    // Block smoothing guesses a partly sent progressive file's low AC terms. It is chosen once the
+    // scans are read (see below); off until then, as a whole file is decoded without it.
+    cinfo.do_block_smoothing = FALSE;
     d.image = QImage(want, QImage::Format_RGB888);
     if (d.image.isNull()) {
         d.refusal = QStringLiteral("nicht genug Speicher für %1 × %2 Pixel").arg(want.width()).arg(want.height());
@@ -763,12 +790,15 @@ bool Decode(Decoder &d, const DecodeFit &fit)
     const JDIMENSION imcuRows = JDIMENSION(cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size);
     JDIMENSION stop = cinfo.output_height;
     d.watch.start(cinfo);
+    const auto ranOut = [&d] { return d.err.ranOut || (d.cinfo.arith_code && d.src.madeUpEnd); };
     if (multiScan) {
         int outputScan = 0; // 0: all that were read
         for (;;) {
             const int got = jpeg_consume_input(&cinfo);
             if (got == JPEG_REACHED_EOI)
                 break;
+            if (got == JPEG_REACHED_SOS && arithmeticTooLarge())
+                return true;
             // A component scaled to one pixel per block uses its DC terms only (libjpeg gives a
             // subsampled one a larger block, which uses AC terms too): once the scans so far hold
             // every term the scaled blocks use, the rest (often the largest scan) changes nothing.
@@ -784,12 +814,16 @@ bool Decode(Decoder &d, const DecodeFit &fit)
                     break;
                 }
             }
-            if (cinfo.input_scan_number <= 1 && d.watch.ended(d.err.ranOut, d.src.position(), cinfo.input_iMCU_row)
+            if (cinfo.input_scan_number <= 1 && d.watch.ended(ranOut(), d.src.position(), cinfo.input_iMCU_row)
                 && cinfo.input_iMCU_row < cinfo.total_iMCU_rows) {
                 stop = std::min(cinfo.output_height, (cinfo.input_iMCU_row + 3) * imcuRows);
                 break;
             }
         }
+        // Only a file cut short gets the guess: one whose progression simply ends early is shown as
+        // libjpeg shows it by default otherwise, so every whole file comes out exactly as libjpeg's
+        // plain decoding. At 1/8 only the DC term is used, and the guess would be work for nothing.
+        cinfo.do_block_smoothing = d.src.madeUpEnd && cinfo.scale_num > 1 ? TRUE : FALSE;
         jpeg_start_output(&cinfo, outputScan ? outputScan : cinfo.input_scan_number);
     }
     const bool direct = int(cinfo.output_width) == want.width() && int(cinfo.output_height) == want.height();
@@ -816,7 +850,7 @@ bool Decode(Decoder &d, const DecodeFit &fit)
         if (!direct)
             d.scaler->push(out);
         if (!multiScan && stop == cinfo.output_height && cinfo.output_scanline % imcuRows == 0
-            && d.watch.ended(d.err.ranOut, d.src.position(), cinfo.output_scanline / imcuRows))
+            && d.watch.ended(ranOut(), d.src.position(), cinfo.output_scanline / imcuRows))
             stop = std::min(cinfo.output_height, cinfo.output_scanline + 3 * imcuRows);
     }
     uchar pad[3];

@@ -21,6 +21,7 @@
 #include <jpeglib.h>
 
 #include "platform/jpegloader.h"
+#include "tests/jpegwriter.h"
 
 namespace {
 
@@ -51,33 +52,6 @@ enum class Kind {
     CmykPlain, // no Adobe marker, ink stored as is
     Ycck,      // Adobe marker, inverted ink converted to YCCK by libjpeg
 };
-
-// A JPEG file in memory: `configure` sets up the compressor (size, colours, options), `fill`
-// writes the samples of row y.
-template <typename Configure, typename Fill>
-QByteArray Compress(Configure configure, Fill fill)
-{
-    jpeg_compress_struct c {};
-    jpeg_error_mgr jerr {};
-    c.err = jpeg_std_error(&jerr); // a fixture libjpeg cannot write ends the test program
-    jpeg_create_compress(&c);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    configure(c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(c.image_width) * c.input_components);
-    while (c.next_scanline < c.image_height) {
-        fill(row.data(), int(c.next_scanline));
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    QByteArray jpeg(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return jpeg;
-}
 
 QByteArray Encode(Kind kind, bool progressive = false, bool arithmetic = false)
 {
@@ -295,6 +269,10 @@ void TestJpegLoader::loads_data()
     QTest::newRow("baseline") << Write("baseline.jpg", baseline) << size << full << colours;
     QTest::newRow("extended sequential (SOF1)") << Write("sof1.jpg", WithSof(baseline, 0xC1)) << size << full << colours;
     QTest::newRow("progressive") << Write("progressive.jpg", progressive) << size << full << colours;
+    QTest::newRow("arithmetic sequential (SOF9)") << Write("arith.jpg", Encode(Kind::YCbCr, false, true)) << size
+                                                  << full << colours;
+    QTest::newRow("arithmetic progressive (SOF10)")
+        << Write("arith-progressive.jpg", Encode(Kind::YCbCr, true, true)) << size << full << colours;
     QTest::newRow("RGB-coded") << Write("rgb.jpg", Encode(Kind::RgbCoded)) << size << full << colours;
     QTest::newRow("greyscale") << Write("grey.jpg", Encode(Kind::Grey)) << size << full << QuadrantProbes(greys, 6);
     QTest::newRow("greyscale progressive") << Write("grey-progressive.jpg", Encode(Kind::Grey, true)) << size
@@ -433,6 +411,12 @@ void TestJpegLoader::loads_data()
     QTest::newRow("narrow flat progressive picture")
         << Write("narrow-progressive.jpg", EncodeLarge(8, 800, true, 16)) << QSize(8, 800) << full
         << QList<Probe>{{QPoint(4, 799), QColor(0, 0, 0), 8}};
+    // Just within the arithmetic decoder's bound of 16 777 216 samples: 4:2:0 in one scan, 208 × 208
+    // MCUs of six blocks, 16 613 376 samples. Decoded, though the data end after the first blocks,
+    // which are the fixture's red corner.
+    QTest::newRow("arithmetic 3328 × 3328 header")
+        << Write("arith-3328.jpg", WithSize(Encode(Kind::YCbCr, false, true), 3328, 3328)) << QSize(3328, 3328)
+        << QSize(208, 208) << QList<Probe>{{QPoint(0, 0), kColours[0], 24}}; // (0, 0): the first 16 × 16
     QTest::newRow("stripes averaged") << Write("stripes.jpg", EncodeLarge(1200, 800, false, 8)) << QSize(1200, 800)
                                       << QSize(100, 100) << averaged;
 }
@@ -488,9 +472,6 @@ void TestJpegLoader::fails_data()
     const QByteArray baseline = Encode(Kind::YCbCr);
     const QByteArray progressive = Encode(Kind::YCbCr, true);
 
-    QTest::newRow("arithmetic sequential") << Write("arith.jpg", Encode(Kind::YCbCr, false, true)) << "arithmetisch";
-    QTest::newRow("arithmetic progressive") << Write("arith-progressive.jpg", Encode(Kind::YCbCr, true, true))
-                                            << "arithmetisch";
     const struct {
         unsigned char code;
         const char *reason;
@@ -514,6 +495,15 @@ void TestJpegLoader::fails_data()
         << Write("progressive-grey-16392.jpg", WithSize(Encode(Kind::Grey, true), 16392, 8192)) << "mehreren Scans";
     QTest::newRow("progressive 16000 × 16000 header")
         << Write("progressive-16000.jpg", WithSize(progressive, 16000, 16000)) << "733 MiB";
+    // Arithmetic decoding runs through every block whatever the data hold, so its bound is the
+    // samples of all its scans: 30 million in one 4:2:0 scan; 2.2 million pixels through the ten
+    // scans of libjpeg's usual progression, 8.25 samples a pixel, 18 million.
+    const QByteArray arithmetic = Encode(Kind::YCbCr, false, true);
+    QTest::newRow("arithmetic 5000 × 4000 header")
+        << Write("arith-5000.jpg", WithSize(arithmetic, 5000, 4000)) << "arithmetisch kodiertes Bild zu groß";
+    QTest::newRow("arithmetic progressive 2000 × 1100 header")
+        << Write("arith-progressive-2000.jpg", WithSize(Encode(Kind::YCbCr, true, true), 2000, 1100))
+        << "arithmetisch kodiertes Bild zu groß";
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
