@@ -10,16 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <memory>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "bench/benchmain.h"
+#include "bench/pickerbench.h"
 #include "platform/imagecell.h"
-#include "velflags/velflags.h"
-#include "velquiz/velquiz.h"
 
 namespace {
 
@@ -47,17 +42,8 @@ bool FilesPresent(benchmark::State &state)
     return true;
 }
 
-// The windows as start-up creates them, the picker shown as when its button was pressed (but not
-// modally, so that the benchmark keeps the control).
-struct ShownPicker {
-    TfVelQuiz quiz;
-    TfVelFlags flags{&quiz};
-    ShownPicker()
-    {
-        quiz.show();
-        flags.show(); // its activation runs from the event loop, as in the program
-        QCoreApplication::processEvents();
-    }
+// The shown picker, with the twins loaded.
+struct ShownPicker : bench::ShownPicker {
     // Loaded, on the screen asked for, and from the twins (twice the pictures' own pixels).
     bool loadedSharp() const
     {
@@ -95,38 +81,11 @@ void BM_HiDpiFormActivate(benchmark::State &state)
 }
 BENCHMARK(BM_HiDpiFormActivate)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-// The least a picker can do: each file read and decoded by libjpeg at full size, in its own
-// output format, into a buffer of its own, one after the other.
+// The floor: every file the showing reads, decoded by libjpeg.
 void BM_HiDpiFloorDecode(benchmark::State &state)
 {
-    if (!FilesPresent(state))
-        return;
-    std::vector<QByteArray> names;
-    for (const QString &name : FilesRead())
-        names.push_back(QFile::encodeName(name));
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<unsigned char[]>> pictures(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            std::FILE *file = std::fopen(names[i].constData(), "rb");
-            jpeg_decompress_struct cinfo;
-            jpeg_error_mgr err;
-            cinfo.err = jpeg_std_error(&err); // the files are known to be good
-            jpeg_create_decompress(&cinfo);
-            jpeg_stdio_src(&cinfo, file);
-            jpeg_read_header(&cinfo, TRUE);
-            jpeg_start_decompress(&cinfo);
-            const std::size_t stride = std::size_t(cinfo.output_width) * cinfo.output_components;
-            pictures[i].reset(new unsigned char[stride * cinfo.output_height]);
-            while (cinfo.output_scanline < cinfo.output_height) {
-                JSAMPROW row = pictures[i].get() + stride * cinfo.output_scanline;
-                jpeg_read_scanlines(&cinfo, &row, 1);
-            }
-            jpeg_finish_decompress(&cinfo);
-            jpeg_destroy_decompress(&cinfo);
-            std::fclose(file);
-        }
-        benchmark::DoNotOptimize(pictures.back().get());
-    }
+    if (FilesPresent(state))
+        bench::DecodeWithLibjpeg(state, FilesRead());
 }
 BENCHMARK(BM_HiDpiFloorDecode)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 

@@ -25,6 +25,7 @@
 
 #include "bench/barewidgets.h"
 #include "bench/benchmain.h"
+#include "bench/pickerbench.h"
 #include "platform/imagecell.h"
 #include "platform/jpegloader.h"
 #include "velflags/velflags.h"
@@ -128,17 +129,8 @@ bool FlagsPresent(benchmark::State &state)
     return true;
 }
 
-// The windows as start-up creates them, the picker shown as when its button was pressed (but not
-// modally, so that the benchmark keeps the control).
-struct ShownPicker {
-    TfVelQuiz quiz;
-    TfVelFlags flags{&quiz};
-    ShownPicker()
-    {
-        quiz.show();
-        flags.show(); // its activation runs from the event loop, as in the program
-        QCoreApplication::processEvents();
-    }
+// The shown picker, with its sixteen cells loaded.
+struct ShownPicker : bench::ShownPicker {
     bool loaded() const
     {
         for (int k = 1; k <= cNumStates; ++k)
@@ -163,36 +155,13 @@ void BM_PickerFormActivate(benchmark::State &state)
 }
 BENCHMARK(BM_PickerFormActivate)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-// The least a picker can do: each file read and decoded by libjpeg at full size, in its own
-// output format, into a buffer of its own, one after the other.
+// The floor: the sixteen flag files below the working directory, decoded by libjpeg.
 void FloorDecode(benchmark::State &state)
 {
-    std::vector<QByteArray> names;
+    std::vector<QString> files;
     for (int i = 1; i <= cNumStates; ++i)
-        names.push_back(QFile::encodeName(FlagFile(i)));
-    for (auto _ : state) {
-        std::unique_ptr<unsigned char[]> pictures[cNumStates];
-        for (int i = 0; i < cNumStates; ++i) {
-            std::FILE *file = std::fopen(names[i].constData(), "rb");
-            jpeg_decompress_struct cinfo;
-            jpeg_error_mgr err;
-            cinfo.err = jpeg_std_error(&err); // the files are known to be good
-            jpeg_create_decompress(&cinfo);
-            jpeg_stdio_src(&cinfo, file);
-            jpeg_read_header(&cinfo, TRUE);
-            jpeg_start_decompress(&cinfo);
-            const std::size_t stride = std::size_t(cinfo.output_width) * cinfo.output_components;
-            pictures[i].reset(new unsigned char[stride * cinfo.output_height]);
-            while (cinfo.output_scanline < cinfo.output_height) {
-                JSAMPROW row = pictures[i].get() + stride * cinfo.output_scanline;
-                jpeg_read_scanlines(&cinfo, &row, 1);
-            }
-            jpeg_finish_decompress(&cinfo);
-            jpeg_destroy_decompress(&cinfo);
-            std::fclose(file);
-        }
-        benchmark::DoNotOptimize(pictures[cNumStates - 1].get());
-    }
+        files.push_back(FlagFile(i));
+    bench::DecodeWithLibjpeg(state, files);
 }
 
 void BM_PickerFloorDecode(benchmark::State &state)
