@@ -8,6 +8,8 @@ import subprocess
 import sys
 
 import pyatspi
+
+from atspitree import nodes
 from gi.repository import GLib
 
 failures = []
@@ -37,14 +39,6 @@ def app():
         if a is not None and a.name and a.name.lower().startswith("velora"):
             return a
     return None
-
-
-def nodes(root):
-    out = [root]
-    for child in root:
-        if child is not None:
-            out.extend(nodes(child))
-    return out
 
 
 def action(obj, name):

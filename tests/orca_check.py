@@ -11,6 +11,8 @@ import time
 
 import pyatspi
 
+from atspitree import nodes
+
 SPOKEN = os.environ["SPOKEN"]
 VELORA = os.environ["VELORA"]
 
@@ -96,14 +98,6 @@ def stop():
         failures.append("the program ended by itself, with status %d" % velora.returncode)
     velora.kill()
     velora.wait()
-
-
-def nodes(root):
-    out = [root]
-    for child in root:
-        if child is not None:
-            out.extend(nodes(child))
-    return out
 
 
 def field(name):
