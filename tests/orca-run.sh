@@ -11,6 +11,8 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   local p
+  # The Orca the check started last, should the check itself have been ended.
+  [ -s "$work/orca.pid" ] && pids+=("$(cat "$work/orca.pid")")
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   # Whatever does not end on its own within a few seconds is ended hard: nothing may outlive us.
   for _ in $(seq 50); do
@@ -21,7 +23,7 @@ cleanup() {
   done
   for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null || true; done
   # ORCA_RUN_KEEP=DIR keeps what was said and Orca's log, to look into a failure.
-  if [ -n "${ORCA_RUN_KEEP:-}" ]; then cp "$work/spoken.txt" "$work/orca.debug" "$ORCA_RUN_KEEP"/ 2>/dev/null || true; fi
+  if [ -n "${ORCA_RUN_KEEP:-}" ]; then cp "$work/spoken.txt" "$work"/orca.debug.* "$ORCA_RUN_KEEP"/ 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -72,15 +74,15 @@ pids+=($!)
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
-orca --replace -u "$work/orca" --debug-file "$work/orca.debug" >"$work/orca.out" 2>&1 &
-pids+=($!)
 
+# The check starts Orca itself, anew for each program it starts.
 status=0
-SPOKEN=$spoken VELORA=$velora ORCA_DEBUG=$work/orca.debug /usr/bin/python3 "$check" || status=$?
+SPOKEN=$spoken VELORA=$velora ORCA_PREFS=$work/orca ORCA_PIDFILE=$work/orca.pid ORCA_DEBUG=$work/orca.debug /usr/bin/python3 "$check" || status=$?
 if [ $status -ne 0 ]; then
   echo "---- what Orca said ----" >&2
   cat "$spoken" >&2
-  echo "---- end of Orca's speech (its log: tail) ----" >&2
-  tail -n 40 "$work/orca.debug" >&2 2>/dev/null || true
+  last=$(ls -t "$work"/orca.debug.* 2>/dev/null | head -n 1)
+  echo "---- end of Orca's speech (the last Orca's log: tail) ----" >&2
+  [ -n "$last" ] && tail -n 40 "$last" >&2
 fi
 exit $status

@@ -4,6 +4,7 @@
 # wording around them: the state asked, spoken after "Frage" in every kind; the judgement and the
 # success rate after "Antwort"; the end message, and the message box closed by Return.
 # The program's own state is read through AT-SPI, only to know what was asked and when it moved.
+import itertools
 import os
 import subprocess
 import sys
@@ -15,6 +16,9 @@ from atspitree import nodes
 
 SPOKEN = os.environ["SPOKEN"]
 VELORA = os.environ["VELORA"]
+ORCA_PREFS = os.environ["ORCA_PREFS"]
+ORCA_PIDFILE = os.environ["ORCA_PIDFILE"]
+ORCA_DEBUG = os.environ["ORCA_DEBUG"]  # each Orca's log goes to this path with its number appended
 
 # The states in their order, with their capitals: state N's flag is "N.jpg".
 STATES = [("Baden-Württemberg", "Stuttgart"), ("Bayern", "München"), ("Berlin", "Berlin"),
@@ -77,16 +81,51 @@ def type_text(text):
 
 def app():
     for a in pyatspi.Registry.getDesktop(0):
-        if a is not None and a.name and a.name.lower().startswith("velora") and a.get_process_id() == velora.pid:
-            return a
+        try:
+            if a is not None and a.name and a.name.lower().startswith("velora") and a.get_process_id() == velora.pid:
+                return a
+        except Exception:  # a program that has just ended
+            continue
     return None
 
 
+def start_orca():
+    """Starts a screen reader of its own for each program started: Orca 48 keeps the objects it
+    found dead for a minute, by a key that the objects of a program started next can share, and
+    then passes over that program's menus and focus (seen when the program was started anew at
+    once, whether it had been killed or had ended by "Verlassen")."""
+    global orca
+    stop_orca()
+    mark = len(said())
+    orca = subprocess.Popen(["orca", "--replace", "-u", ORCA_PREFS, "--debug-file", "%s.%d" % (ORCA_DEBUG, next(runs))],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(ORCA_PIDFILE, "w") as f:  # for orca-run.sh to end it, should this script be ended
+        f.write("%d\n" % orca.pid)
+    # Orca is up once it has greeted the user; only then the program starts, so that Qt sees the
+    # screen reader running and turns its bridge on by itself.
+    hear("Orca's greeting", lambda l: "Bildschirmleser an" in l, mark)
+
+
+def stop_orca():
+    global orca
+    if orca is None:
+        return
+    orca.terminate()
+    try:
+        orca.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        orca.kill()
+        orca.wait()
+    orca = None
+
+
 def start():
-    """Starts the program anew, ending the one before; returns once Orca has presented it."""
+    """Starts the program anew under a new Orca, ending the one before; returns once Orca has
+    presented it."""
     global velora
     if velora is not None:
         stop()
+    start_orca()
     mark = len(said())
     velora = subprocess.Popen([VELORA], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     hear("the main window's button Frage", lambda l: "Frage" in l, mark)
@@ -94,10 +133,20 @@ def start():
 
 
 def stop():
+    """Ends the program as its user does, by "Quiz > Verlassen"."""
     if velora.poll() is not None:  # a crash, or a sanitizer's report, which ends it
         failures.append("the program ended by itself, with status %d" % velora.returncode)
-    velora.kill()
-    velora.wait()
+        return
+    try:
+        leave = until("the menu item Verlassen", lambda: [n for n in nodes(app()) if n.getRole() == pyatspi.ROLE_MENU_ITEM
+                                                          and n.name == "Verlassen"][0], timeout=10)
+        leave.queryAction().doAction(0)
+        velora.wait(timeout=15)
+    except (Failed, subprocess.TimeoutExpired) as e:
+        failures.append("Verlassen did not end the program: %s" % e)
+    if velora.poll() is None:
+        velora.kill()
+        velora.wait()
 
 
 def field(name):
@@ -169,10 +218,9 @@ def judged(expected, mark, what):
 
 failures = []
 velora = None
+orca = None
+runs = itertools.count(1)
 try:
-    # Orca is up once it has spoken (it greets the user); only then the program starts, so that
-    # Qt sees the screen reader running and turns its bridge on by itself.
-    hear("anything at its start", lambda l: True, 0)
     start()
 
     # A whole list quiz of capitals: odd questions unanswered, even ones typed right. The first
@@ -251,6 +299,7 @@ except Failed as e:
 finally:
     if velora is not None:
         stop()
+    stop_orca()
 
 for f in failures:
     print("FAIL:", f)
