@@ -1,6 +1,8 @@
 #pragma once
 // The test programs' JPEG fixtures are written in memory by libjpeg's compressor.
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 
 #include <cstdio> // jpeglib.h expects FILE and size_t to be declared
 #include <cstdlib>
@@ -41,4 +43,13 @@ template <typename Configure, typename Fill>
 QByteArray Compress(Configure configure, Fill fill)
 {
     return Compress(configure, fill, [](jpeg_compress_struct &) {});
+}
+
+// Writes a fixture to `path` and returns the path; a test cannot go on without its fixture.
+inline QString WriteFixture(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        qFatal("cannot write fixture %s", qPrintable(path));
+    return path;
 }

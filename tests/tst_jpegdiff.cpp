@@ -348,10 +348,7 @@ private:
 
 QString TestJpegDiff::Write(const QString &name, const QByteArray &data) const
 {
-    QFile file(dir_.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        qFatal("cannot write fixture %s", qPrintable(file.fileName()));
-    return file.fileName();
+    return WriteFixture(dir_.filePath(name), data);
 }
 
 void TestJpegDiff::initTestCase() { QVERIFY(dir_.isValid()); }

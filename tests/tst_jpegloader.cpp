@@ -242,9 +242,7 @@ private:
 
 QString TestJpegLoader::Write(const QString &name, const QByteArray &data) const
 {
-    QFile file(dir_.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        qFatal("cannot write fixture %s", qPrintable(file.fileName()));
+    WriteFixture(dir_.filePath(name), data);
     return Given(name);
 }
 
