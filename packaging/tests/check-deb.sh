@@ -18,9 +18,9 @@ arch=$(dpkg --print-architecture)
 for f in Maintainer Section Description; do
   [ -n "$(field $f)" ] || bad "no $f field"
 done
-depends=$(field Depends)
-echo "Depends: $depends"
-depends_on() { printf '%s\n' "$depends" | tr ',|' '\n\n' | awk -v p="$1" '$1 == p { found = 1 } END { exit !found }'; }
+echo "Depends: $(field Depends)"
+# Whether a relationship field names the package, alone or as one of alternatives.
+names() { field "$1" | tr ',|' '\n\n' | awk -v p="$2" '$1 == p { found = 1 } END { exit !found }'; }
 # The packages that hold, on this system, the libraries the program links (found by shlibdeps)
 # and the pieces it loads without linking them (the X11 platform plugin, the SVG icon engine):
 # their names differ between releases (libqt6core6, libqt6core6t64, ...), so they are asked of
@@ -30,14 +30,13 @@ for f in libc.so.6 libstdc++.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.s
          platforms/libqxcb.so iconengines/libqsvgicon.so; do
   owner=$(dpkg -S "*/$multiarch/*$f" 2>/dev/null | awk -F: -v f="/$f" 'index($0, f) { print $1; exit }')
   if [ -z "$owner" ]; then bad "no installed package holds $f"; continue; fi
-  depends_on "$owner" || bad "Depends lacks $owner (which holds $f)"
+  names Depends "$owner" || bad "Depends lacks $owner (which holds $f)"
 done
 # The fixed-pitch font of the answer list.
-depends_on fonts-dejavu-core || bad "Depends lacks fonts-dejavu-core"
+names Depends fonts-dejavu-core || bad "Depends lacks fonts-dejavu-core"
 
 # Recommended: Qt's Wayland plugin, for sessions without an X server.
-field Recommends | tr ',|' '\n\n' | awk '$1 == "qt6-wayland" { found = 1 } END { exit !found }' \
-  || bad "Recommends lacks qt6-wayland: $(field Recommends)"
+names Recommends qt6-wayland || bad "Recommends lacks qt6-wayland: $(field Recommends)"
 
 list=$(dpkg-deb -c "$deb") || { echo "FAIL: dpkg-deb cannot list $deb" >&2; exit 1; }
 paths=$(printf '%s\n' "$list" | awk '{ print $6 }')
