@@ -16,23 +16,20 @@ if command -v magick >/dev/null; then magick=(magick) identify=(magick identify)
 else magick=(convert) identify=(identify); fi
 is_jpeg() { [ "$(head -c 3 "$1" | od -An -tx1 | tr -d ' \n')" = ffd8ff ]; }
 has_flags() { # DIR: the sixteen pictures the program opens as ./flags/N.jpg, and their @2x twins
-  local n f ok=0 both
+  local n f ok=0 both own twin
   for n in $(seq 1 16); do
     both=0
     for f in $n.jpg $n@2x.jpg; do
       if [ ! -f "$1/flags/$f" ]; then bad "no flags/$f in $1"; both=1
       elif ! is_jpeg "$1/flags/$f"; then bad "flags/$f in $1 is no JPEG"; both=1; fi
     done
-    [ $both -eq 0 ] || ok=1
+    [ $both -eq 0 ] || { ok=1; continue; }
     # The twin is the same drawing at twice the size.
-    if [ $both -eq 0 ]; then
-      local own twin
-      own=$("${identify[@]}" -format '%w %h' "$1/flags/$n.jpg" 2>&1)
-      twin=$("${identify[@]}" -format '%w %h' "$1/flags/$n@2x.jpg" 2>&1)
-      if ! [[ $own =~ ^([0-9]+)\ ([0-9]+)$ ]] \
-          || [ "$twin" != "$((BASH_REMATCH[1] * 2)) $((BASH_REMATCH[2] * 2))" ]; then
-        bad "flags/$n@2x.jpg in $1 is '$twin', flags/$n.jpg '$own': not twice the size"; ok=1
-      fi
+    own=$("${identify[@]}" -format '%w %h' "$1/flags/$n.jpg" 2>&1)
+    twin=$("${identify[@]}" -format '%w %h' "$1/flags/$n@2x.jpg" 2>&1)
+    if ! [[ $own =~ ^([0-9]+)\ ([0-9]+)$ ]] \
+        || [ "$twin" != "$((BASH_REMATCH[1] * 2)) $((BASH_REMATCH[2] * 2))" ]; then
+      bad "flags/$n@2x.jpg in $1 is '$twin', flags/$n.jpg '$own': not twice the size"; ok=1
     fi
   done
   return $ok
