@@ -58,10 +58,11 @@ enum class Layout {
     BetweenScans, // a comment before every scan header, and fill bytes before every marker of those
     Trailing,     // bytes after the end-of-image marker
     FirstScanOnly, // the end-of-image marker right after the first scan, as a whole file
+    ResentScan,   // the first scan once more after the last: its terms again, coarser (progressive only)
 };
 const char *const kLayoutNames[] = {"", "no JFIF", "60 KB comments", "ICC and Exif", "comments between scans",
                                     "bytes after the end",
-                                    "ending after the first scan"};
+                                    "ending after the first scan", "the first scan sent again at the end"};
 
 struct Spec {
     Sampling sampling;
@@ -196,6 +197,11 @@ QByteArray Encode(const Spec &s)
     }
     if (s.layout == Layout::FirstScanOnly)
         jpeg = jpeg.left(ScanData(jpeg).front().second) + QByteArray("\xFF\xD9", 2);
+    if (s.layout == Layout::ResentScan) {
+        const qsizetype dataEnd = ScanData(jpeg).front().second;
+        const qsizetype header = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2), dataEnd);
+        jpeg.insert(jpeg.size() - 2, jpeg.mid(header, dataEnd - header));
+    }
     if (s.layout == Layout::Trailing)
         jpeg.append(QByteArray("\x00\x01 not a picture \xFF\xD8\xFF", 20));
     return jpeg;
@@ -376,6 +382,10 @@ void TestJpegDiff::matchesLibjpeg_data()
                 specs.push_back({k420, size, coding, layout});
         for (const Sampling &sampling : {kGrey, k420})
             specs.push_back({sampling, kLarge, coding, Layout::Plain, 0, 0, true});
+        if (coding == Coding::Progressive || coding == Coding::ArithmeticProgressive)
+            for (const Sampling &sampling : {kGrey, k420})
+                for (const QSize &size : {kTiny[3], kOdd, kLarge})
+                    specs.push_back({sampling, size, coding, Layout::ResentScan});
     }
     int n = 0;
     for (const Spec &spec : specs) {
