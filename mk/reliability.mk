@@ -31,12 +31,16 @@ fuzz-build: deps-test
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_jpegloader fuzz_seeds
 
 # New inputs go to $(FUZZ_BUILD)/corpus, which is kept from run to run; a finding is written to
-# $(FUZZ_BUILD)/findings/ and ends the run with an error.
+# $(FUZZ_BUILD)/findings/ and ends the run with an error. It is also printed, last, in base64: a
+# run in a throw-away root or on a CI machine keeps only its log. `base64 -d` gives the file back.
 test-fuzz: fuzz-build
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/findings
 	$(FUZZ_ASAN) $(FUZZ_BUILD)/fuzz/fuzz_jpegloader $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/fuzz/seeds \
 	  -dict=fuzz/jpeg.dict $(FUZZ_LIMITS) -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
-	  -artifact_prefix=$(FUZZ_BUILD)/findings/
+	  -artifact_prefix=$(FUZZ_BUILD)/findings/ || { status=$$?; \
+	  for f in $(FUZZ_BUILD)/findings/*; do [ -f "$$f" ] || continue; \
+	    echo "=== finding $$f, $$(wc -c <"$$f") bytes, base64:"; base64 -w 120 "$$f" | head -n 100; done; \
+	  exit $$status; }
 
 # A longer run that goes on past findings and collects them all: make fuzz-long FUZZ_TIME=1800
 fuzz-long: fuzz-build
