@@ -793,26 +793,30 @@ bool Decode(Decoder &d, const DecodeFit &fit)
     const auto ranOut = [&d] { return d.err.ranOut || (d.cinfo.arith_code && d.src.madeUpEnd); };
     if (multiScan) {
         int outputScan = 0; // 0: all that were read
+        // A component scaled to one pixel per block uses its DC terms only (libjpeg gives a
+        // subsampled one a larger block, which uses AC terms too). Only then can the scans stop
+        // early: where every block uses all its terms, they are complete at the end of the
+        // progression, and a scan that still follows sends terms again, which libjpeg takes
+        // without a warning.
+        bool dcOnly = false;
+        for (int c = 0; c < cinfo.num_components; ++c)
+            dcOnly = dcOnly || cinfo.comp_info[c].DCT_scaled_size == 1;
         for (;;) {
             const int got = jpeg_consume_input(&cinfo);
             if (got == JPEG_REACHED_EOI)
                 break;
             if (got == JPEG_REACHED_SOS && arithmeticTooLarge())
                 return true;
-            // A component scaled to one pixel per block uses its DC terms only (libjpeg gives a
-            // subsampled one a larger block, which uses AC terms too): once the scans so far hold
-            // every term the scaled blocks use, the rest (often the largest scan) is not read. Only
-            // then: where every block uses all its terms, the progression is already over, and a
-            // scan that still follows sends terms again, which libjpeg takes without a warning.
-            if (got == JPEG_SCAN_COMPLETED && cinfo.progressive_mode && cinfo.coef_bits) {
-                bool whole = true, dcOnly = false;
+            // Once the scans so far hold every term the scaled blocks use, the rest (often the
+            // largest scan) is not read.
+            if (got == JPEG_SCAN_COMPLETED && dcOnly && cinfo.progressive_mode && cinfo.coef_bits) {
+                bool whole = true;
                 for (int c = 0; c < cinfo.num_components; ++c) {
                     const int used = cinfo.comp_info[c].DCT_scaled_size == 1 ? 1 : DCTSIZE2;
-                    dcOnly = dcOnly || used == 1;
                     for (int k = 0; k < used; ++k)
                         whole = whole && cinfo.coef_bits[c][k] == 0;
                 }
-                if (whole && dcOnly) {
+                if (whole) {
                     outputScan = cinfo.input_scan_number;
                     break;
                 }
