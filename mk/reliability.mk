@@ -13,6 +13,10 @@ FUZZ_LIMITS = -timeout=1 -rss_limit_mb=384 -malloc_limit_mb=320
 # ASan keeps freed memory in quarantine, 256 MiB by default: that alone would pass the RSS limit
 # after a few large pictures, though none of them is still in use.
 FUZZ_ASAN  = ASAN_OPTIONS=quarantine_size_mb=16
+# One run of the target over the kept corpus and the seeds, for FUZZ_TIME seconds.
+FUZZ_RUN   = $(FUZZ_ASAN) $(FUZZ_BUILD)/fuzz/fuzz_jpegloader $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/fuzz/seeds \
+  -dict=fuzz/jpeg.dict $(FUZZ_LIMITS) -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
+  -artifact_prefix=$(FUZZ_BUILD)/findings/
 
 .PHONY: test-sanitize test-fuzz fuzz-build fuzz-long
 
@@ -35,9 +39,7 @@ fuzz-build: deps-test
 # run in a throw-away root or on a CI machine keeps only its log. `base64 -d` gives the file back.
 test-fuzz: fuzz-build
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/findings
-	$(FUZZ_ASAN) $(FUZZ_BUILD)/fuzz/fuzz_jpegloader $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/fuzz/seeds \
-	  -dict=fuzz/jpeg.dict $(FUZZ_LIMITS) -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
-	  -artifact_prefix=$(FUZZ_BUILD)/findings/ || { status=$$?; \
+	$(FUZZ_RUN) || { status=$$?; \
 	  for f in $(FUZZ_BUILD)/findings/*; do [ -f "$$f" ] || continue; \
 	    echo "=== finding $$f, $$(wc -c <"$$f") bytes, base64:"; base64 -w 120 "$$f" | head -n 100; done; \
 	  exit $$status; }
@@ -45,8 +47,6 @@ test-fuzz: fuzz-build
 # A longer run that goes on past findings and collects them all: make fuzz-long FUZZ_TIME=1800
 fuzz-long: fuzz-build
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/findings
-	$(FUZZ_ASAN) $(FUZZ_BUILD)/fuzz/fuzz_jpegloader $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/fuzz/seeds \
-	  -dict=fuzz/jpeg.dict $(FUZZ_LIMITS) -max_total_time=$(FUZZ_TIME) -print_final_stats=1 \
-	  -artifact_prefix=$(FUZZ_BUILD)/findings/ -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1
+	$(FUZZ_RUN) -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1
 
 TEST_EXTRA += test-sanitize test-fuzz
