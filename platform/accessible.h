@@ -3,6 +3,8 @@
 // for every object a screen reader reaches, so each class installs one factory, once, before its
 // first object can be asked for.
 #include <QAccessible>
+#include <QAccessibleWidget>
+#include <QWidget>
 
 namespace vel {
 
@@ -22,5 +24,18 @@ void InstallAccessibleOnce()
     static const bool installed = (QAccessible::installFactory(&AccessibleFactory<Interface, Widget>), true);
     Q_UNUSED(installed);
 }
+
+// Qt reports a dialog shown modally without the modal state; screen readers need it to know that
+// the rest of the program is out of reach.
+class ModalDialogAccessible : public QAccessibleWidget {
+public:
+    explicit ModalDialogAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Dialog) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.modal = widget()->isModal() && widget()->isVisible();
+        return s;
+    }
+};
 
 } // namespace vel

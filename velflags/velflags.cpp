@@ -11,29 +11,13 @@
 #include <atomic>
 
 #include "platform/accessible.h"
+#include "platform/announcer.h"
 #include "platform/design.h"
 #include "platform/imagecell.h"
 #include "platform/windowframe.h"
 #include "platform/random.h"
 
 TfVelFlags *fVelFlags = nullptr;
-
-namespace {
-
-// Qt reports a dialog shown modally without the modal state; screen readers need it to know that
-// the rest of the program is out of reach.
-class PickerAccessible : public QAccessibleWidget {
-public:
-    explicit PickerAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Dialog) {}
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.modal = widget()->isModal() && widget()->isVisible();
-        return s;
-    }
-};
-
-} // namespace
 
 void SelectFlag(int n, TFlagImages images, std::int32_t &selected)
 {
@@ -50,7 +34,7 @@ TfVelFlags::TfVelFlags(QWidget *parent) : QDialog(parent)
     decodePool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4) - 1);
     fVelFlags = this;
     // Before the layout: setting it up may already ask for the window's accessible interface.
-    vel::InstallAccessibleOnce<PickerAccessible, TfVelFlags>();
+    vel::InstallAccessibleOnce<vel::ModalDialogAccessible, TfVelFlags>();
     setupUi(this);
     vel::ApplyDesign(this);
     // A caption but no border icons at all, and a fixed size.
@@ -58,10 +42,15 @@ TfVelFlags::TfVelFlags(QWidget *parent) : QDialog(parent)
     setFixedSize(size());
 
     connect(btOK, &QPushButton::clicked, this, &TfVelFlags::btOKClick);
+    announcer = new vel::Announcer(QStringLiteral("Flaggen"), this);
     FormCreate();
     for (int k = 1; k <= cNumStates; ++k) {
         // A click and Space on the focused cell select alike.
-        connect(aImages[k], &vel::ImageCell::clicked, this, [this, k] { SelectFlag(k, aImages, aFlags[0]); });
+        connect(aImages[k], &vel::ImageCell::clicked, this, [this, k] {
+            SelectFlag(k, aImages, aFlags[0]);
+            // Screen readers say nothing of a selection made on the focused cell by themselves.
+            announcer->say(aImages[k]->accessibleName() + QStringLiteral(", ausgewählt"));
+        });
         aImages[k]->installEventFilter(this);
     }
     btOK->installEventFilter(this); // a key used on OK shows the focus marks too
@@ -132,6 +121,7 @@ void TfVelFlags::FormActivate()
         aImages[r]->setStretch(false);
     }
     aFlags[0] = 0;
+    announcer->say(QString());
 }
 
 void TfVelFlags::btOKClick()

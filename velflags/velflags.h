@@ -11,7 +11,7 @@
 #include "ui_velflags.h"
 #include "velquiz/quizdata.h"
 
-namespace vel { class ImageCell; }
+namespace vel { class Announcer; class ImageCell; }
 
 using TFlagImages = std::array<vel::ImageCell *, cNumStates + 1>; // 1-based; entry 0 unused
 
@@ -31,6 +31,8 @@ public:
     std::int32_t cellFlag(int k) const { return aFlags.at(static_cast<std::size_t>(k)); }
     std::int32_t selectedCell() const { return aFlags[0]; }
     vel::ImageCell *cell(int k) const { return aImages.at(static_cast<std::size_t>(k)); }
+    // What screen readers were last told: the selection.
+    const vel::Announcer *announcement() const { return announcer; }
 
     // Shows the picker modally. A failure while the flags load ends the showing at once and is
     // rethrown here, after the window is hidden again. Opened from the keyboard, the picker shows
@@ -55,6 +57,7 @@ private:
     TFlagImages aImages{};
     std::int32_t iFlag = 0;
     std::exception_ptr activationError;
+    vel::Announcer *announcer = nullptr;
     // Helps the user-interface thread decode the sixteen files side by side.
     QThreadPool decodePool;
 };
