@@ -14,6 +14,8 @@
 #include "platform/velapplication.h"
 #include "platform/windowframe.h"
 #include "velflags/velflags.h"
+#include "velmap/mapgeometry.h"
+#include "velmap/velmap.h"
 
 TfVelQuiz *fVelQuiz = nullptr;
 
@@ -106,8 +108,10 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     ConnectKindItem(mSelAreas, &TfVelQuiz::mSelAreaClick);
     ConnectKindItem(mSelInhabitants, &TfVelQuiz::mSelInhabitantsClick);
     ConnectKindItem(mSelFlags, &TfVelQuiz::mSelFlagsClick);
+    ConnectKindItem(mSelMap, &TfVelQuiz::mSelMapClick);
     connect(btQuestion, &QPushButton::clicked, this, &TfVelQuiz::btQuestionClick);
     connect(btFlags, &QPushButton::clicked, this, &TfVelQuiz::btFlagsClick);
+    connect(btMap, &QPushButton::clicked, this, &TfVelQuiz::btMapClick);
 
     // Keyboard play: Return in the answer control presses the question button.
     connect(edQuizItem, &QLineEdit::returnPressed, btQuestion, &QPushButton::click);
@@ -121,6 +125,10 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     btFlags->installEventFilter(new ReturnClicks(btFlags, btFlags));
     flagsPressedBy = new PressedBy(btFlags);
     btFlags->installEventFilter(flagsPressedBy);
+    // The same for "Karte" and the map.
+    btMap->installEventFilter(new ReturnClicks(btMap, btMap));
+    mapPressedBy = new PressedBy(btMap);
+    btMap->installEventFilter(mapPressedBy);
 
     announcer = new vel::Announcer(QStringLiteral("Bewertung"), centralWidget());
     questionAnnouncer = new vel::Announcer(QStringLiteral("Frage"), centralWidget());
@@ -170,7 +178,7 @@ void TfVelQuiz::SelectKind(QAction *item, int kind)
 {
     if (item->isChecked())
         return;
-    for (QAction *a : {mSelCapitalsList, mSelCapitalsManual, mSelAreas, mSelInhabitants, mSelFlags})
+    for (QAction *a : {mSelCapitalsList, mSelCapitalsManual, mSelAreas, mSelInhabitants, mSelFlags, mSelMap})
         a->setChecked(a == item);
     iQuiz = kind;
     SetupQuiz(iQuiz, aCapitals, aAreaGroups, aInhGroups);
@@ -181,6 +189,7 @@ void TfVelQuiz::mSelCapitalsManualClick() { SelectKind(mSelCapitalsManual, 2); }
 void TfVelQuiz::mSelAreaClick() { SelectKind(mSelAreas, 3); }
 void TfVelQuiz::mSelInhabitantsClick() { SelectKind(mSelInhabitants, 4); }
 void TfVelQuiz::mSelFlagsClick() { SelectKind(mSelFlags, 5); }
+void TfVelQuiz::mSelMapClick() { SelectKind(mSelMap, 6); }
 
 void TfVelQuiz::SetComboText(QComboBox *cob, const QString &text)
 {
@@ -198,7 +207,12 @@ void SetupQuiz(int kind, const TArrayS &capitals, const TAreaGroups &areaGroups,
     vel::FitLabel(w->laQuizItem);
     w->cobQuizItem->setAccessibleName(cQuizItems[kind]);
     w->edQuizItem->setAccessibleName(cQuizItems[kind]);
-    if (kind == 2 || kind == 5) {
+    // In the map quiz only the map answers: a field open to typing would let the state's own
+    // name, shown above it, be typed back.
+    w->edQuizItem->setReadOnly(kind == 6);
+    w->btMap->setVisible(kind == 6);
+    w->btMap->setEnabled(false); // no question yet
+    if (kind == 2 || kind == 5 || kind == 6) {
         w->edQuizItem->setVisible(true);
         w->edQuizItem->clear();
         w->cobQuizItem->setVisible(false);
@@ -250,6 +264,9 @@ void ResetQuiz(int &questions, int &correct)
     w->mSelect->setEnabled(true); // the menu keeps its menu-bar entry in step
     w->btQuestion->setText(QStringLiteral("Frage"));
     w->btQuestion->setEnabled(true);
+    w->btMap->setEnabled(false);
+    w->aJudged = {};
+    w->iPicked = 0;
     w->questionAnnouncer->say(QString()); // no state asked
 }
 
@@ -270,6 +287,7 @@ void TfVelQuiz::DrawQuestion()
         return;
     if (iQuestions == 1) {
         aAsked = {};
+        aJudged = {};
         mSelect->setEnabled(false);
     }
     do {
@@ -285,10 +303,13 @@ void TfVelQuiz::DrawQuestion()
     announcer->say(QString());
     btQuestion->setText(QStringLiteral("Antwort"));
     btFlags->setEnabled(true);
+    iPicked = 0;
+    btMap->setEnabled(iQuiz == 6);
     // The control to answer with takes the keyboard focus in every kind, not only for typing:
     // without it the pick list, which is no tab stop, could not be reached from the keyboard at
-    // all; in the flag quiz that is "Flagge", which opens the picker.
-    QWidget *control = iQuiz == 5 ? static_cast<QWidget *>(btFlags)
+    // all; in the flag quiz that is "Flagge", which opens the picker, in the map quiz "Karte".
+    QWidget *control = iQuiz == 6 ? static_cast<QWidget *>(btMap)
+                     : iQuiz == 5 ? static_cast<QWidget *>(btFlags)
                      : iQuiz == 2 ? static_cast<QWidget *>(edQuizItem)
                                   : static_cast<QWidget *>(cobQuizItem);
     control->setFocus();
@@ -301,7 +322,7 @@ void TfVelQuiz::DrawQuestion()
 
 void TfVelQuiz::JudgeAnswer()
 {
-    const QString given = (iQuiz == 2 || iQuiz == 5) ? edQuizItem->text() : cobQuizItem->currentText();
+    const QString given = (iQuiz == 2 || iQuiz == 5 || iQuiz == 6) ? edQuizItem->text() : cobQuizItem->currentText();
     QString right;
     GetAnswer(iQuiz, iLand, cCapitals, aAreaAnswers, aInhAnswers, right);
     if (given == right) {
@@ -313,8 +334,14 @@ void TfVelQuiz::JudgeAnswer()
         SetWidgetColor(edEval, QPalette::Text, clRed);
         if (iQuiz == 3 || iQuiz == 4)
             right = CompactLabel(right);
-        vel::SetFittedText(edEval, QStringLiteral("Falsch! Richtige Antwort = ") + right);
+        // Where a state lies is told in words; the map shows it after "Karte".
+        vel::SetFittedText(edEval, iQuiz == 6 ? QStringLiteral("Falsch! ") + cStates[iLand] + QStringLiteral(" liegt ")
+                                                    + vel::map::PositionPhrase(iLand) + QLatin1Char('.')
+                                              : QStringLiteral("Falsch! Richtige Antwort = ") + right);
     }
+    aJudged[iLand] = true;
+    // From now on "Karte" shows the solution.
+    btMap->setEnabled(iQuiz == 6);
     edQuestions->setText(QString::number(iQuestions));
     edCorrect->setText(QString::number(iCorrect));
     const int rate = SuccessRate(iCorrect, iQuestions);
@@ -353,4 +380,31 @@ void TfVelQuiz::btFlagsClick()
     if (shown == QDialog::Accepted && fVelFlags->flag() > 0)
         edQuizItem->setText(FlagToken(fVelFlags->flag()));
     btFlags->setEnabled(false);
+}
+
+void TfVelQuiz::btMapClick()
+{
+    // Made at the first use: a quiz without the map never pays for it.
+    if (!fVelMap)
+        new TfVelMap(this);
+    const bool keyboard = mapPressedBy->keyboard;
+    if (btQuestion->text() == QLatin1String("Antwort")) {
+        // Only an OK gives an answer; after it the map is done with for this question, whether
+        // a state was selected or not, as the flag picker is.
+        if (fVelMap->ShowChoose(iLand, keyboard) == QDialog::Accepted) {
+            if (fVelMap->state() > 0) {
+                iPicked = fVelMap->state();
+                edQuizItem->setText(cStates[iPicked]);
+            }
+            btMap->setEnabled(false);
+        }
+    } else {
+        // Judged: where the state lies and what was picked, with only the states judged so far
+        // named, so that no later question is given away.
+        vel::MapView::TNamed named{};
+        for (int i = 1; i <= cNumStates; ++i)
+            named[std::size_t(i)] = aJudged[i];
+        fVelMap->ShowSolution(iLand, iPicked, named, keyboard);
+    }
+    edQuizItem->setFocus();
 }

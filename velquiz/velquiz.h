@@ -1,8 +1,8 @@
 #pragma once
-// The main quiz window: the layout of velquiz.ui, the five quiz kinds and the question-and-answer
+// The main quiz window: the layout of velquiz.ui, the six quiz kinds and the question-and-answer
 // cycle. The tables and rules it plays by are in quizdata.h; the window owns the answer tables
 // derived from them and the state of the quiz under way. The flag picker (velflags.h) answers
-// the flag quiz through btFlagsClick.
+// the flag quiz through btFlagsClick, the map (velmap.h) the map quiz through btMapClick.
 #include <QMainWindow>
 #include <QPalette>
 #include <cstdint>
@@ -56,8 +56,10 @@ public slots:
     void mSelAreaClick();
     void mSelInhabitantsClick();
     void mSelFlagsClick();
+    void mSelMapClick();
     void btQuestionClick();
     void btFlagsClick();
+    void btMapClick();
 
 private:
     void SelectKind(QAction *item, int kind);
@@ -72,6 +74,7 @@ private:
     vel::Announcer *questionAnnouncer = nullptr; // the state asked
     class PressedBy;
     PressedBy *flagsPressedBy = nullptr;
+    PressedBy *mapPressedBy = nullptr;
 
     std::int32_t iQuiz = 0;
     std::int32_t iQuestions = 0;
@@ -83,6 +86,10 @@ private:
     TAreaGroups aAreaGroups;
     TInhGroups aInhGroups;
     TArray1<bool, 1, cNumStates> aAsked;
+    // The map quiz: the states judged so far, named on the solution map, and the state the map
+    // confirmed for the current question (0: none).
+    TArray1<bool, 1, cNumStates> aJudged;
+    std::int32_t iPicked = 0;
 };
 
 // Sets a TColor as a widget's palette role; clDefault restores the style's own colour.
