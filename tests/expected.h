@@ -105,3 +105,16 @@ inline QStringList StateNames()
 }
 
 } // namespace expected
+
+namespace expected {
+
+// By state (from 0, as kStates): where the state lies, as the map's messages say it ("Falsch!
+// Thüringen liegt in der Mitte.").
+inline constexpr const char *kPositionPhrases[16] = {
+    "im Südwesten",   "im Südosten",   "im Nordosten",  "im Nordosten",
+    "im Nordwesten",  "im Norden",     "in der Mitte",  "im Nordosten",
+    "im Nordwesten",  "ganz im Westen", "im Südwesten", "im Südwesten",
+    "ganz im Osten",  "in der Mitte",  "ganz im Norden", "in der Mitte",
+};
+
+} // namespace expected

@@ -39,21 +39,12 @@ struct TGeometry {
     std::array<QPainterPath, 17> outlines;
     std::array<QPointF, 17> labels;
     std::array<double, 17> labelLat{};
-    std::array<QRectF, 17> bounds;           // of the whole state
-    std::array<QRectF, 17> mainBounds;       // of its largest polygon (Bremen: the city)
+    std::array<QRectF, 17> bounds;
     std::array<std::vector<QPolygonF>, 17> rings;
     std::array<std::vector<int>, 17> neighbours;
     std::array<int, 16> northToSouth{};
     QRectF germany;
 };
-
-double Area(const QPolygonF &ring)
-{
-    double a = 0;
-    for (qsizetype i = 0; i + 1 < ring.size(); ++i)
-        a += ring[i].x() * ring[i + 1].y() - ring[i + 1].x() * ring[i].y();
-    return std::abs(a) / 2.0;
-}
 
 TGeometry Build()
 {
@@ -73,7 +64,6 @@ TGeometry Build()
         const TMapState &st = cMapStates[s - 1];
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
-        double largest = -1;
         for (int p = st.firstPolygon; p < st.firstPolygon + st.polygonCount; ++p) {
             const TPolygon &polygon = cPolygons[p];
             for (int r = polygon.firstRing; r < polygon.firstRing + polygon.ringCount; ++r) {
@@ -91,13 +81,6 @@ TGeometry Build()
                 }
                 path.addPolygon(projected);
                 path.closeSubpath();
-                if (r == polygon.firstRing) {
-                    const double area = Area(projected);
-                    if (area > largest) {
-                        largest = area;
-                        g.mainBounds[s] = projected.boundingRect();
-                    }
-                }
                 g.rings[s].push_back(std::move(projected));
             }
         }
@@ -338,7 +321,8 @@ TMapLayout LayoutMap(QSizeF view)
         for (int o = 1; o <= cStates; ++o)
             if (o != s && g.bounds[o].intersects(seen))
                 inset.land.addPath(inset.toView.map(g.outlines[o]).intersected(frame));
-        inset.mapAnchor = layout.toView.mapRect(g.mainBounds[s]).center();
+        // The label point lies inside the state, where its bounds' centre need not (Bremen).
+        inset.mapAnchor = layout.toView.map(g.labels[s]);
         const double edge = i < 2 ? boxes[i].right() : boxes[i].left();
         inset.boxAnchor = QPointF(edge, std::clamp(inset.mapAnchor.y(), boxes[i].top(), boxes[i].bottom()));
     }
