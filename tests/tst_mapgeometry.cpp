@@ -421,7 +421,10 @@ void TestMapGeometry::layout()
         const QRectF onMap = layout.paths[inset.state].boundingRect();
         QVERIFY(std::abs(box.width() - (4 * onMap.width() + 12)) < 0.01);
         QVERIFY(std::abs(box.height() - (4 * onMap.height() + 12)) < 0.01);
-        QVERIFY(box.contains(inset.path.boundingRect()));
+        // The state itself fills the box inside the padding.
+        const QRectF drawn = inset.path.boundingRect(), inner = box.adjusted(6, 6, -6, -6);
+        QVERIFY(QLineF(drawn.topLeft(), inner.topLeft()).length() < 0.01 &&
+                QLineF(drawn.bottomRight(), inner.bottomRight()).length() < 0.01);
         // Hamburg and Bremen on the sea side, Berlin to the east, each line from the edge facing
         // the map to a point in the state.
         const bool left = inset.state != BE;
