@@ -56,8 +56,8 @@ inline constexpr const char *kInhGroups[11] = {
 inline constexpr double kInhLimits[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20};
 
 // By quiz kind 1 to 5: the word in the window title and the caption before the answer control.
-inline constexpr const char *kTitles[5] = {"Hauptstädte", "Hauptstädte", "Landesflächen", "Einwohner", "Flaggen"};
-inline constexpr const char *kItems[5] = {"Hauptstadt", "Hauptstadt", "Landesfläche", "Einwohner", "Flagge"};
+inline constexpr const char *kTitles[6] = {"Hauptstädte", "Hauptstädte", "Landesflächen", "Einwohner", "Flaggen", "Lage"};
+inline constexpr const char *kItems[6] = {"Hauptstadt", "Hauptstadt", "Landesfläche", "Einwohner", "Flagge", "Lage"};
 
 inline QString U(const char *s) { return QString::fromUtf8(s); }
 
@@ -70,7 +70,7 @@ inline int StateIndex(const QString &name)
     return 0;
 }
 
-// The right answer for quiz kind `kind` (1 to 5) and state index `state`, as the user must give it.
+// The right answer for quiz kind `kind` (1 to 6) and state index `state`, as the user must give it.
 inline QString RightAnswer(int kind, int state)
 {
     const State &s = kStates[state - 1];
@@ -80,6 +80,7 @@ inline QString RightAnswer(int kind, int state)
     case 3: return U(s.areaClass);
     case 4: return U(s.inhClass);
     case 5: return QString::number(state) + QStringLiteral(".jpg");
+    case 6: return U(s.name);
     default: return {};
     }
 }

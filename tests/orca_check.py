@@ -29,7 +29,11 @@ STATES = [("Baden-Württemberg", "Stuttgart"), ("Bayern", "München"), ("Berlin"
           ("Sachsen-Anhalt", "Magdeburg"), ("Schleswig-Holstein", "Kiel"), ("Thüringen", "Erfurt")]
 NAMES = [s for s, _ in STATES]
 CAPITAL = dict(STATES)
-KIND_ITEMS = ["Hauptstädte (Liste)", "Hauptstädte (manuell)", "Landesflächen", "Einwohner", "Flaggen"]
+KIND_ITEMS = ["Hauptstädte (Liste)", "Hauptstädte (manuell)", "Landesflächen", "Einwohner", "Flaggen", "Lage (Karte)"]
+# Where each state lies, in words, as a wrong answer on the map tells it.
+PHRASES = ["im Südwesten", "im Südosten", "im Nordosten", "im Nordosten", "im Nordwesten", "im Norden",
+           "in der Mitte", "im Nordosten", "im Nordwesten", "ganz im Westen", "im Südwesten", "im Südwesten",
+           "ganz im Osten", "in der Mitte", "ganz im Norden", "in der Mitte"]
 END = "Alle 16 Bundesländer abgefragt. Ende von diesem Velora."
 # Orca lags behind on a loaded machine: each wait is for something to happen, up to this long.
 PATIENCE = 60
@@ -203,7 +207,7 @@ def ask(kind, q):
     """Presses the focused "Frage" (or Return in the answer control) and checks that the state
     drawn is spoken; returns the state's index, 1-based."""
     mark = len(said())
-    keys("Return" if q > 1 and kind != 5 else "space")
+    keys("Return" if q > 1 and kind < 5 else "space")
     state = until("question %d to be drawn" % q, lambda: field("Bundesland") in NAMES and field("Fragen") is not None
                   and button("Antwort") and field("Bundesland"))
     # The state under the field's name, as the window shows it: not the name alone, which a
@@ -250,7 +254,7 @@ try:
 
     # One question in each other kind, each in a program started anew. (Not by "Quiz > Neu":
     # Alt right after a menu item was chosen by Return does not always open the menu bar.)
-    for kind in (2, 3, 4, 5):
+    for kind in (2, 3, 4, 5, 6):
         start()
         choose_kind(kind)
         until("the focus back on Frage", focused(pyatspi.ROLE_PUSH_BUTTON, "Frage"))
@@ -272,9 +276,11 @@ try:
             until("the focus on Flagge", focused(pyatspi.ROLE_PUSH_BUTTON, "Flagge"))
             keys("space")
             until("the picker's first flag focused", focused(pyatspi.ROLE_LIST_ITEM, "Flagge, Reihe 1, Spalte 1"))
+            mark = len(said())
             keys("space")
             until("the first flag selected", lambda: [n for n in nodes(app()) if n.getRole() == pyatspi.ROLE_LIST_ITEM
                                                       and n.getState().contains(pyatspi.STATE_SELECTED)])
+            hear("the flag's selection", lambda l: "Flagge, Reihe 1, Spalte 1, ausgewählt" in l, mark)
             for _ in range(17):  # Tab goes over the flags, then to OK
                 if focused(pyatspi.ROLE_PUSH_BUTTON, "OK")():
                     break
@@ -294,6 +300,35 @@ try:
             keys("space")
             judged("%s, Erfolgsquote %s" % (verdict, rate(1 if picked == right else 0, 1)), mark,
                    "the judgement in kind 5")
+        if kind == 6:
+            # The focus is on "Karte": Space opens the map with no state focused; the first arrow
+            # focuses the state nearest the centre, Thüringen, heard by its region's name alone;
+            # Space selects it, Tab goes to OK, Return confirms; Return in the field judges.
+            until("the focus on Karte", focused(pyatspi.ROLE_PUSH_BUTTON, "Karte"))
+            keys("space")
+            until("the map focused", focused(pyatspi.ROLE_LIST))
+            region = "Gebiet in der Mitte, 5 Nachbarn"
+            mark = len(said())
+            keys("Right")
+            hear("the focused region", lambda l: region in l, mark)
+            # Nothing heard names a state but the one asked.
+            giveaway = [l for l in said()[mark:] for n in NAMES if n in l and n not in NAMES[state - 1]]
+            if giveaway:
+                failures.append("a state's name was heard while choosing: %r" % giveaway)
+            mark = len(said())
+            keys("space")
+            hear("the region's selection", lambda l: region + ", ausgewählt" in l, mark)
+            keys("Tab")
+            until("the focus on OK", focused(pyatspi.ROLE_PUSH_BUTTON, "OK"))
+            keys("Return")
+            until("the chosen state in the field", lambda: field("Lage") == "Thüringen")
+            until("the focus in the field", focused(pyatspi.ROLE_TEXT, "Lage"))
+            verdict = ("Richtig!" if state == 16 else
+                       "Falsch! %s liegt %s." % (NAMES[state - 1], PHRASES[state - 1]))
+            mark = len(said())
+            keys("Return")
+            judged("%s, Erfolgsquote %s" % (verdict, rate(1 if state == 16 else 0, 1)), mark,
+                   "the judgement in kind 6")
 except Failed as e:
     failures.append(str(e))
 finally:

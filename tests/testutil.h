@@ -147,7 +147,7 @@ protected:
 inline QAction *KindItem(const TfVelQuiz *w, int kind)
 {
     QAction *items[] = {w->mSelCapitalsList, w->mSelCapitalsManual, w->mSelAreas, w->mSelInhabitants,
-                        w->mSelFlags};
+                        w->mSelFlags, w->mSelMap};
     return items[kind - 1];
 }
 

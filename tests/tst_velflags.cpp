@@ -13,6 +13,7 @@
 #include "platform/imagecell.h"
 #include "platform/jpegloader.h"
 #include "testutil.h"
+#include "platform/announcer.h"
 #include "velflags/velflags.h"
 #include "velquiz/velquiz.h"
 
@@ -536,6 +537,9 @@ private slots:
                 action->doAction(QAccessibleActionInterface::pressAction());
             if (p->selectedCell() != 7 || !p->cell(7)->stretch() || !cell7->state().selected)
                 wrong << QStringLiteral("the press action did not select cell 7");
+            // The selection is heard, by the cell's place.
+            if (p->announcement()->message() != QStringLiteral("Flagge, Reihe 2, Spalte 3, ausgewählt"))
+                wrong << QStringLiteral("heard \"%1\"").arg(p->announcement()->message());
             p->btOK->click();
         });
         Click(w->btFlags);

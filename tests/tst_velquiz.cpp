@@ -129,7 +129,7 @@ private slots:
             QCOMPARE(cAreaLimits[j], expected::kAreaLimits[j]);
             QCOMPARE(cInhLimits[j], expected::kInhLimits[j]);
         }
-        for (int k = 1; k <= 5; ++k) {
+        for (int k = 1; k <= 6; ++k) {
             QCOMPARE(cQuizTitles[k], U(expected::kTitles[k - 1]));
             QCOMPARE(cQuizItems[k], U(expected::kItems[k - 1]));
         }
@@ -236,7 +236,8 @@ private slots:
         QTest::newRow("flag 7") << 5 << 7 << "7.jpg";
         QTest::newRow("flag 16, no leading zero") << 5 << 16 << "16.jpg";
         QTest::newRow("kind 0") << 0 << 1 << "";
-        QTest::newRow("kind 6") << 6 << 1 << "";
+        QTest::newRow("map, the state itself") << 6 << 12 << "Saarland";
+        QTest::newRow("kind 7") << 7 << 1 << "";
     }
     void getAnswer()
     {
@@ -342,7 +343,7 @@ private slots:
 
     void labelsShowTheirWholeText()
     {
-        for (int kind = 1; kind <= 5; ++kind) {
+        for (int kind = 1; kind <= 6; ++kind) {
             chooseKind(kind);
             for (QLabel *l : {w->Label1, w->laQuizItem, w->Label2, w->Label3, w->Label4})
                 QVERIFY2(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
@@ -353,7 +354,7 @@ private slots:
     {
         // The designed tab order, whole: the window's focus chain holds the controls in this order.
         const QList<QWidget *> designed = {w->edLand, w->cobQuizItem, w->edQuizItem, w->btQuestion, w->btFlags,
-                                           w->edQuestions, w->edCorrect, w->edSuccess, w->edEval};
+                                           w->btMap, w->edQuestions, w->edCorrect, w->edSuccess, w->edEval};
         QList<QWidget *> chain;
         QWidget *c = w->edLand;
         do {
@@ -366,7 +367,7 @@ private slots:
         // fields are left out.
         for (QWidget *d : designed)
             QVERIFY2(bool(d->focusPolicy() & Qt::TabFocus)
-                         == (d == w->edQuizItem || d == w->btQuestion || d == w->btFlags),
+                         == (d == w->edQuizItem || d == w->btQuestion || d == w->btFlags || d == w->btMap),
                      qPrintable(d->objectName()));
         // Tab really moves along it, skipping the hidden controls: the flag kind shows all three.
         chooseKind(5);
@@ -412,6 +413,7 @@ private slots:
         QTest::newRow("4 inhabitants") << 4 << "Velora : Einwohner." << "Einwohner" << true << expected::List(expected::kInhGroups)
                                        << false;
         QTest::newRow("5 flags") << 5 << "Velora : Flaggen." << "Flagge" << false << QStringList() << true;
+        QTest::newRow("6 map") << 6 << "Velora : Lage." << "Lage" << false << QStringList() << false;
     }
     void quizKinds()
     {
@@ -440,8 +442,12 @@ private slots:
         } else {
             QCOMPARE(w->edQuizItem->text(), QString());
         }
-        for (int k = 1; k <= 5; ++k)
+        for (int k = 1; k <= 6; ++k)
             QCOMPARE(kindItem(k)->isChecked(), k == kind);
+        // Only the map quiz has "Karte", and only the map answers there.
+        QCOMPARE(w->btMap->isVisible(), kind == 6);
+        QVERIFY(!w->btMap->isEnabled());
+        QCOMPARE(w->edQuizItem->isReadOnly(), kind == 6);
         QCOMPARE(w->btQuestion->text(), QStringLiteral("Frage"));
     }
 

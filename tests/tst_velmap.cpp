@@ -1,0 +1,372 @@
+// The map quiz through the real windows: "Karte" in each state of a question, choosing on the map
+// by mouse and by keys, the judgement, the solution map, and what screen readers get.
+#include <QAccessible>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+
+#include "platform/announcer.h"
+#include "testutil.h"
+#include "velmap/mapgeometry.h"
+#include "velmap/velmap.h"
+
+using testutil::Click;
+using testutil::MessageBoxWatcher;
+using testutil::TypeText;
+using expected::U;
+
+namespace {
+
+// A town in each state, as lon/lat, well inside it.
+struct Town {
+    const char *name;
+    int state;
+    double lon, lat;
+};
+constexpr Town kTowns[] = {
+    {"Stuttgart", 1, 9.18, 48.78},   {"Nürnberg", 2, 11.08, 49.45},   {"Berlin", 3, 13.40, 52.52},
+    {"Potsdam", 4, 13.06, 52.40},    {"Bremen", 5, 8.80, 53.08},      {"Hamburg", 6, 10.00, 53.55},
+    {"Kassel", 7, 9.50, 51.31},      {"Schwerin", 8, 11.42, 53.63},   {"Hannover", 9, 9.73, 52.37},
+    {"Köln", 10, 6.96, 50.94},       {"Kaiserslautern", 11, 7.77, 49.44}, {"Saarbrücken", 12, 7.00, 49.24},
+    {"Dresden", 13, 13.74, 51.05},   {"Magdeburg", 14, 11.63, 52.13}, {"Neumünster", 15, 9.98, 54.07},
+    {"Erfurt", 16, 11.03, 50.98},
+};
+
+// Runs `step` once the map window is shown and modal; the step ends the showing.
+void WhenMapShown(std::function<void(TfVelMap *)> step)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        TfVelMap *m = fVelMap;
+        if (!m || !m->isVisible() || QApplication::activeModalWidget() != m)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        step(m);
+        // A failed check returns early from the step: the map must not stay open and block.
+        if (m->isVisible())
+            m->reject();
+    });
+    timer->start();
+}
+
+// Where to click for a state: a town of it on the map, or the middle of its box.
+QPoint WhereIs(const TfVelMap *m, int state)
+{
+    const vel::map::TMapLayout &layout = m->mvMap->layout();
+    const int inset = vel::map::InsetOf(state);
+    if (inset >= 0)
+        return layout.insets[std::size_t(inset)].box.center().toPoint();
+    for (const Town &t : kTowns)
+        if (t.state == state)
+            return layout.toView.map(vel::map::Project(t.lon, t.lat)).toPoint();
+    return {};
+}
+
+void ClickState(TfVelMap *m, int state) { QTest::mouseClick(m->mvMap, Qt::LeftButton, {}, WhereIs(m, state)); }
+
+QString Phrase(int state) { return U(expected::kPositionPhrases[state - 1]); }
+
+QString Wrong(int state)
+{
+    return QStringLiteral("Falsch! ") + U(expected::kStates[state - 1].name) + QStringLiteral(" liegt ") + Phrase(state)
+         + QLatin1Char('.');
+}
+
+} // namespace
+
+class TestVelMap : public QObject, protected testutil::WindowsFixture {
+    Q_OBJECT
+
+    int asked() const { return testutil::StateIndex(w->edLand->text()); }
+
+    void startMapQuiz()
+    {
+        w->mSelMap->trigger();
+        QCOMPARE(w->quizKind(), 6);
+    }
+
+    // Opens the map from "Karte" and runs `step` in it; returns once the map has closed.
+    void inMap(std::function<void(TfVelMap *)> step)
+    {
+        bool ran = false;
+        WhenMapShown([&](TfVelMap *m) {
+            ran = true;
+            step(m);
+        });
+        Click(w->btMap);
+        QVERIFY(ran);
+        QVERIFY(!fVelMap->isVisible());
+    }
+
+private slots:
+    void init() { openWindows(); }
+    void cleanup() { closeWindows(); }
+
+    void townsAreFoundOnTheMap()
+    {
+        // Every state by a click on a town of it (the city states in their boxes): OK writes it.
+        MessageBoxWatcher boxes;
+        startMapQuiz();
+        for (const Town &t : kTowns) {
+            Click(w->btQuestion);
+            inMap([&](TfVelMap *m) {
+                ClickState(m, t.state);
+                QCOMPARE(m->mvMap->selected(), t.state);
+                Click(m->btOK);
+            });
+            QCOMPARE(w->edQuizItem->text(), U(expected::kStates[t.state - 1].name));
+            Click(w->btQuestion);
+            QCOMPARE(w->edEval->text(),
+                     t.state == asked() ? QStringLiteral("Richtig!") : Wrong(asked()));
+        }
+    }
+
+    void theMapButtonThroughAQuestion()
+    {
+        MessageBoxWatcher boxes;
+        startMapQuiz();
+        // Ready: "Karte" in the flag button's place, disabled; the map is not made yet.
+        QVERIFY(w->btMap->isVisible());
+        QVERIFY(!w->btFlags->isVisible());
+        QCOMPARE(w->btMap->geometry(), QRect(430, 137, 75, 31));
+        QVERIFY(!w->btMap->isEnabled());
+        QCOMPARE(fVelMap, nullptr);
+
+        Click(w->btQuestion);
+        QVERIFY(w->btMap->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), w->btMap);
+        const int state = asked();
+        const int other = state % 16 + 1;
+
+        // Abbrechen, Escape and the system's close leave everything as it was.
+        const std::function<void(TfVelMap *)> cancels[] = {
+            [&](TfVelMap *m) { ClickState(m, other); Click(m->btCancel); },
+            [&](TfVelMap *m) { ClickState(m, other); QTest::keyClick(m->mvMap, Qt::Key_Escape); },
+            [&](TfVelMap *m) { ClickState(m, other); m->close(); },
+        };
+        for (const auto &cancel : cancels) {
+            inMap(cancel);
+            QVERIFY(w->btMap->isEnabled());
+            QCOMPARE(w->edQuizItem->text(), QString());
+            QCOMPARE(w->focusWidget(), w->edQuizItem); // the window gives it back on activation
+        }
+        // The window is fixed in size and no taller than the flag picker.
+        QCOMPARE(fVelMap->minimumSize(), fVelMap->maximumSize());
+        QVERIFY(fVelMap->height() <= 587);
+        QVERIFY(fVelMap->mvMap->height() >= 440);
+        QCOMPARE(fVelMap->stTitle->text(), QStringLiteral("Bundesländer-Karte."));
+
+        // OK with a state chosen writes it, and "Karte" is done with for this question.
+        inMap([&](TfVelMap *m) {
+            QCOMPARE(m->laHint->text(), QStringLiteral("Wo liegt ") + w->edLand->text()
+                                            + QStringLiteral("? Anklicken, dann OK drücken."));
+            QCOMPARE(m->mvMap->selected(), 0); // each showing starts afresh
+            ClickState(m, other);
+            Click(m->btOK);
+        });
+        QCOMPARE(w->edQuizItem->text(), U(expected::kStates[other - 1].name));
+        QVERIFY(!w->btMap->isEnabled());
+        QVERIFY(w->edQuizItem->isReadOnly());
+
+        // Judged: wrong, in words; then "Karte" shows the solution.
+        Click(w->btQuestion);
+        QCOMPARE(w->edEval->text(), Wrong(state));
+        QCOMPARE(w->evalColor(), clRed);
+        QVERIFY(w->btMap->isEnabled());
+        inMap([&](TfVelMap *m) {
+            QCOMPARE(m->mvMap->mode(), vel::MapView::TMode::Solution);
+            QCOMPARE(m->mvMap->asked(), state);
+            QCOMPARE(m->mvMap->picked(), other);
+            QCOMPARE(m->laHint->text(), QStringLiteral("Gesucht: ") + U(expected::kStates[state - 1].name)
+                                            + QStringLiteral(". Gewählt: ") + U(expected::kStates[other - 1].name)
+                                            + QLatin1Char('.'));
+            // Nothing can be chosen there.
+            ClickState(m, state);
+            QCOMPARE(m->mvMap->selected(), 0);
+            Click(m->btOK);
+        });
+        QCOMPARE(w->edQuizItem->text(), U(expected::kStates[other - 1].name));
+        QCOMPARE(w->correct(), 0);
+        QCOMPARE(w->focusWidget(), w->edQuizItem); // the window gives it back on activation
+
+        // The next question: OK without a choice writes nothing and ends the map for it.
+        Click(w->btQuestion);
+        inMap([&](TfVelMap *m) { Click(m->btOK); });
+        QCOMPARE(w->edQuizItem->text(), QString());
+        QVERIFY(!w->btMap->isEnabled());
+        Click(w->btQuestion);
+        QCOMPARE(w->edEval->text(), Wrong(asked()));
+        inMap([&](TfVelMap *m) {
+            QCOMPARE(m->mvMap->picked(), 0);
+            QVERIFY(m->laHint->text().endsWith(QStringLiteral("Nichts gewählt.")));
+            Click(m->btOK);
+        });
+
+        // "Neu": Ready again, disabled.
+        w->mQuizNew->trigger();
+        QVERIFY(!w->btMap->isEnabled());
+        QCOMPARE(boxes.seen.size(), 0);
+    }
+
+    void theFieldTakesNoTyping()
+    {
+        startMapQuiz();
+        Click(w->btQuestion);
+        w->edQuizItem->setFocus();
+        TypeText(w->edQuizItem, w->edLand->text());
+        QCOMPARE(w->edQuizItem->text(), QString());
+        // Return there judges: nothing chosen is wrong.
+        QTest::keyClick(w->edQuizItem, Qt::Key_Return);
+        QCOMPARE(w->edEval->text(), Wrong(asked()));
+        QCOMPARE(w->questions(), 1);
+    }
+
+    void theSolutionNamesOnlyWhatWasJudged()
+    {
+        MessageBoxWatcher boxes;
+        startMapQuiz();
+        QList<int> judged;
+        for (int q = 1; q <= 16; ++q) {
+            Click(w->btQuestion);
+            const int state = asked();
+            // Right on even questions, a neighbour's place on odd ones.
+            const int pick = q % 2 == 0 ? state : vel::map::Neighbours(state).front();
+            inMap([&](TfVelMap *m) { ClickState(m, pick); Click(m->btOK); });
+            Click(w->btQuestion);
+            judged << state;
+            QCOMPARE(w->correct(), q / 2);
+            if (q != 3 && q != 16)
+                continue;
+            inMap([&](TfVelMap *m) {
+                QAccessibleInterface *map = QAccessible::queryAccessibleInterface(m->mvMap);
+                QCOMPARE(map->childCount(), 16);
+                for (int s = 1; s <= 16; ++s) {
+                    const bool named = judged.contains(s) || s == pick;
+                    QCOMPARE(m->mvMap->named(s), named);
+                    QString name = named ? U(expected::kStates[s - 1].name) : vel::map::RegionName(s);
+                    if (named && s == state)
+                        name += QStringLiteral(", gesucht");
+                    if (named && s == pick && pick != state)
+                        name += QStringLiteral(", gewählt");
+                    bool found = false;
+                    for (int i = 0; i < 16; ++i)
+                        found = found || map->child(i)->text(QAccessible::Name) == name;
+                    QVERIFY2(found, qPrintable(name));
+                }
+                Click(m->btOK);
+            });
+        }
+        // The end: all sixteen named, "Karte" still shows the last solution.
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY(!w->btQuestion->isEnabled());
+        QVERIFY(w->btMap->isEnabled());
+    }
+
+    void playedByKeys()
+    {
+        // No mouse: Frage, Space on "Karte", the arrows, Space, Tab to OK, Return, Return.
+        startMapQuiz();
+        w->btQuestion->setFocus();
+        QTest::keyClick(w->btQuestion, Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), w->btMap);
+        const int state = asked();
+        bool ran = false;
+        WhenMapShown([&](TfVelMap *m) {
+            ran = true;
+            vel::MapView *v = m->mvMap;
+            QCOMPARE(QApplication::focusWidget(), v);
+            QVERIFY(v->focusMarkShown()); // opened by a key: the mark at once
+            QCOMPARE(v->focused(), 0);
+            QTest::keyClick(v, Qt::Key_Right);
+            QCOMPARE(v->focused(), 16); // nearest the centre: Thüringen
+            // Walk to Nordrhein-Westfalen and back by the named moves.
+            for (int guard = 0; v->focused() != 10 && guard < 4; ++guard)
+                QTest::keyClick(v, Qt::Key_Left);
+            QCOMPARE(v->focused(), 10);
+            QTest::keyClick(v, Qt::Key_Right);
+            QCOMPARE(v->focused(), 7);
+            QTest::keyClick(v, Qt::Key_Left);
+            QCOMPARE(v->focused(), 10);
+            QTest::keyClick(v, Qt::Key_Space);
+            QCOMPARE(v->selected(), 10);
+            QCOMPARE(m->announcement()->message(), vel::map::RegionName(10) + QStringLiteral(", ausgewählt"));
+            QTest::keyClick(v, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), m->btOK);
+            QTest::keyClick(m->btOK, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), m->btCancel);
+            QTest::keyClick(m->btCancel, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), v);
+            QTest::keyClick(v, Qt::Key_Tab);
+            QTest::keyClick(m->btOK, Qt::Key_Return);
+        });
+        QCOMPARE(QApplication::focusWidget(), w->btMap);
+        QTest::keyClick(w->btMap, Qt::Key_Space);
+        QVERIFY(ran);
+        QCOMPARE(w->edQuizItem->text(), QStringLiteral("Nordrhein-Westfalen"));
+        QCOMPARE(w->focusWidget(), w->edQuizItem); // the window gives it back on activation
+        QTest::keyClick(w->edQuizItem, Qt::Key_Return);
+        QCOMPARE(w->edEval->text(), state == 10 ? QStringLiteral("Richtig!") : Wrong(state));
+    }
+
+    void whileChoosingNothingGivesTheStateAway()
+    {
+        startMapQuiz();
+        Click(w->btQuestion);
+        inMap([&](TfVelMap *m) {
+            QAccessibleInterface *map = QAccessible::queryAccessibleInterface(m->mvMap);
+            QCOMPARE(map->childCount(), 16);
+            // North to south, by the states' label points.
+            const int order[16] = {15, 8, 6, 5, 4, 9, 3, 14, 10, 13, 16, 7, 11, 12, 2, 1};
+            QStringList names;
+            for (int i = 0; i < 16; ++i) {
+                QAccessibleInterface *region = map->child(i);
+                QCOMPARE(region->role(), QAccessible::ListItem);
+                QCOMPARE(region->text(QAccessible::Name), vel::map::RegionName(order[i]));
+                QCOMPARE(region->text(QAccessible::Description), QString());
+                QVERIFY(region->state().selectable);
+                // Its extents are its outline's on the map, inside the map control.
+                const QRect r(m->mvMap->mapFromGlobal(region->rect().topLeft()), region->rect().size());
+                QVERIFY(QRect(QPoint(), m->mvMap->size()).contains(r));
+                names << region->text(QAccessible::Name);
+            }
+            for (int s = 1; s <= 16; ++s)
+                for (const QString &n : names) {
+                    QVERIFY2(!n.contains(U(expected::kStates[s - 1].name)), qPrintable(n));
+                    QVERIFY2(!n.contains(U(expected::kStates[s - 1].capital)), qPrintable(n));
+                }
+            // Selecting is heard, and seen as the item's state.
+            ClickState(m, 13);
+            QVERIFY(map->child(9)->state().selected);
+            QCOMPARE(m->announcement()->message(), vel::map::RegionName(13) + QStringLiteral(", ausgewählt"));
+            Click(m->btCancel);
+        });
+    }
+
+    void everyJudgementIsShownWhole()
+    {
+        // Each state's wrong-answer text, as the judgement sets it: whole in the field, at the
+        // designed 17 px, condensed where that face is too wide (a few names are long), but by
+        // no more than a fifth.
+        MessageBoxWatcher boxes;
+        startMapQuiz();
+        const int room = w->edEval->contentsRect().width() - 8; // the field's own text margins
+        QStringList seen;
+        for (int q = 1; q <= 16; ++q) {
+            Click(w->btQuestion);
+            QTest::keyClick(w->edQuizItem, Qt::Key_Return);
+            const QString text = Wrong(asked());
+            QCOMPARE(w->edEval->text(), text);
+            const QFont f = w->edEval->font();
+            QCOMPARE(f.pixelSize(), 17);
+            QVERIFY2(QFontMetrics(f).horizontalAdvance(text) <= room, qPrintable(text));
+            QVERIFY2(f.stretch() == QFont::AnyStretch || f.stretch() >= 80, qPrintable(text + QStringLiteral(": stretch ") + QString::number(f.stretch())));
+            seen << text;
+        }
+        QCOMPARE(seen.size(), 16);
+    }
+};
+
+VEL_TEST_MAIN(TestVelMap)
+#include "tst_velmap.moc"
