@@ -12,6 +12,8 @@
 #include "platform/velapplication.h"
 #include "app/windows.h"
 #include "velflags/velflags.h"
+#include "velmap/mapgeometry.h"
+#include "velmap/velmap.h"
 #include "velquiz/velquiz.h"
 
 namespace {
@@ -133,6 +135,41 @@ int main(int argc, char **argv)
         flags.btOK->click();
     });
     QTest::keyClick(quiz.btFlags, Qt::Key_Space);
+
+    // The map quiz: Hessen chosen for another state by keys, then the solution after a few judged.
+    quiz.mQuizNew->trigger();
+    quiz.mSelMap->trigger();
+    for (int q = 0; q < 5; ++q) {
+        quiz.btQuestion->click();
+        const int asked = StateOnScreen(quiz);
+        const bool last = q == 4;
+        QTimer::singleShot(300, &quiz, [&, asked, last] {
+            TfVelMap *m = fVelMap;
+            m->activateWindow();
+            QTest::qWait(100);
+            const int pick = last ? vel::map::Neighbours(asked).front() : asked;
+            m->mvMap->focusState(pick);
+            m->mvMap->selectState(pick);
+            if (last) {
+                // The pointer over a neighbour, lighter, the keyboard focus on the pick.
+                const int other = vel::map::Neighbours(asked).back();
+                const QPointF at = m->mvMap->layout().toView.map(vel::map::LabelPoint(other));
+                QTest::mouseMove(m->mvMap, at.toPoint());
+                QTest::qWait(100);
+                m->mvMap->setFocusMarkShown(true);
+                Save(m, QStringLiteral("map.png"));
+            }
+            m->btOK->click();
+        });
+        quiz.btMap->click();
+        quiz.btQuestion->click();
+    }
+    QTimer::singleShot(300, &quiz, [&] {
+        fVelMap->activateWindow();
+        Save(fVelMap, QStringLiteral("map-solution.png"));
+        fVelMap->btOK->click();
+    });
+    quiz.btMap->click();
 
     QTimer::singleShot(300, &quiz, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
