@@ -13,6 +13,7 @@
 #include "platform/imagecell.h"
 #include "testutil.h"
 #include "velflags/velflags.h"
+#include "velmap/velmap.h"
 #include "velquiz/velquiz.h"
 
 namespace {
@@ -292,6 +293,77 @@ private slots:
             }
             QVERIFY2(between <= 2, qPrintable(QStringLiteral("the edge at %1 is %2 device pixels wide").arg(edge).arg(between)));
         }
+    }
+
+    // The map window: fixed in size, its client area the designed 640 x 587 times the factor (at
+    // 144 dpi 960 x 881, within a 1920 x 1080 screen); its borders drawn at the screen's own
+    // resolution, not enlarged from 100 %: along a row through the map no dark run is wider than
+    // two device pixels, and an enlarged 100 % painting differs from it along the borders.
+    void mapIsFixedAndSharp()
+    {
+        const double f = ForThisScreen().scale;
+        w->mQuizNew->trigger();
+        w->mSelMap->trigger();
+        w->btQuestion->click();
+        QString normal;
+        QSize mapSize;
+        QImage painted, enlarged;
+        QTimer::singleShot(0, [&] {
+            (void)QTest::qWaitFor([&] { return fVelMap && fVelMap->isVisible(); });
+            (void)QTest::qWaitForWindowExposed(fVelMap);
+            fVelMap->btOK->setFocus(Qt::OtherFocusReason); // no focus mark on the map
+            QTest::qWait(200);
+            normal = Xprop(fVelMap->winId(), "WM_NORMAL_HINTS");
+            mapSize = DeviceSize(fVelMap->winId());
+            vel::MapView *v = fVelMap->mvMap;
+            const QPoint at = v->mapToGlobal(QPoint(0, 0));
+            painted = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), v->width(), v->height()).toImage();
+            QImage plain(v->size(), QImage::Format_RGB32);
+            plain.setDevicePixelRatio(1);
+            v->render(&plain);
+            enlarged = plain.scaled(painted.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            fVelMap->btCancel->click();
+        });
+        w->btMap->click();
+        const QSize designed = (QSizeF(640, 587) * f).toSize();
+        QCOMPARE(mapSize, designed);
+        const QString fixed = QStringLiteral("%1 by %2").arg(designed.width()).arg(designed.height());
+        QVERIFY2(normal.contains(QLatin1String("minimum size: ") + fixed)
+                     && normal.contains(QLatin1String("maximum size: ") + fixed),
+                 qPrintable(normal));
+        // A 1920 x 1080 screen at 144 dpi keeps room for a panel and the window's title.
+        if (f == 1.5)
+            QVERIFY2(designed.height() + 150 <= 1080 && designed.width() <= 1920, qPrintable(fixed));
+
+        QCOMPARE(painted.size(), (QSizeF(620, 450) * f).toSize());
+        painted = painted.convertToFormat(QImage::Format_RGB32);
+        // Rows through the middle of the map: the borders are the dark runs across them.
+        int widest = 0, borders = 0;
+        for (double row : {200.0, 300.0, 380.0}) {
+            const int y = int(row * f);
+            int run = 0;
+            for (int x = 0; x < painted.width(); ++x) {
+                if (painted.pixelColor(x, y).lightness() < 50) {
+                    ++run;
+                } else {
+                    if (run > 0)
+                        ++borders;
+                    widest = std::max(widest, run);
+                    run = 0;
+                }
+            }
+        }
+        QVERIFY2(borders >= 10, qPrintable(QString::number(borders)));
+        QVERIFY2(widest <= 2, qPrintable(QStringLiteral("a border %1 device pixels wide").arg(widest)));
+        if (f == 1.0)
+            return;
+        enlarged = enlarged.convertToFormat(QImage::Format_RGB32);
+        int differing = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                if (qAbs(painted.pixelColor(x, y).lightness() - enlarged.pixelColor(x, y).lightness()) > 40)
+                    ++differing;
+        QVERIFY2(differing > 500, qPrintable(QString::number(differing)));
     }
 };
 
