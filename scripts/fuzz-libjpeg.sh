@@ -8,16 +8,17 @@
 # The source is fetched through a private apt configuration whose deb-src entries are derived from
 # the machine's own apt sources, so the system's configuration stays as it is. A finished build is
 # kept and reused; only a finished build leaves DIR/install/.done.
-# Where the archive serves no source package of libjpeg-turbo, the script warns, leaves
-# DIR/system-libjpeg and ends well: the fuzz target then links the system's library. A source
-# that was fetched (or given) but does not configure, build or install is an error.
+# Where the archive serves no source package of libjpeg-turbo (or not its files), the script
+# warns, leaves that warning in DIR/system-libjpeg and ends well: the fuzz target then links the
+# system's library. A source that was fetched (or given) but does not configure, build or install
+# is an error.
 set -euo pipefail
 dir=$(mkdir -p "$1" && cd "$1" && pwd)
 [ -f "$dir/install/.done" ] && exit 0
 me=fuzz-libjpeg.sh
 
 apt="$dir/apt"
-rm -rf "$apt" "$dir/src" "$dir/build" "$dir/install" "$dir/system-libjpeg" "$dir/build.log"
+rm -rf "$apt" "$dir/src" "$dir/build" "$dir/install" "$dir/system-libjpeg" "$dir/fetch.log" "$dir/build.log"
 if [ -n "${VELORA_LIBJPEG_SRC:-}" ]; then
   srcdir=$(cd "$VELORA_LIBJPEG_SRC" && pwd)
   echo "$me: libjpeg from $srcdir (VELORA_LIBJPEG_SRC)"
@@ -43,19 +44,27 @@ else
            -o APT::Sandbox::User=root)
   # A source without a deb-src counterpart only warns; the package itself must be found below.
   apt-get "${aptopts[@]}" -qq update || true
-  # Where the archive does not serve the source (a mirror that carries binary packages only), the
-  # fuzz target falls back to the system's library: the fuzzer still runs, its coverage ends at
-  # the loader, and the next run tries again. Only there: a source that is served but cannot be
-  # fetched or built is a fault to see, not to step around.
-  if ! apt-cache "${aptopts[@]}" showsrc libjpeg-turbo 2>/dev/null | grep -q '^Package: libjpeg-turbo$'; then
-    msg="$me: WARNING: the archive serves no source package of libjpeg-turbo;"
-    msg+=" the fuzz target links the system's uninstrumented libjpeg"
+  # Where the archive does not serve the source (a mirror that carries binary packages only, or
+  # one whose index lists a source whose files it does not hold), the fuzz target falls back to
+  # the system's library: the fuzzer still runs, its coverage ends at the loader, and the next run
+  # tries again. Only there: a source that is served but cannot be fetched, unpacked or built is
+  # a fault to see, not to step around.
+  nosource() { # WHY
+    local msg="$me: WARNING: $1; the fuzz target links the system's uninstrumented libjpeg"
     echo "$msg" >&2
     echo "$msg" >"$dir/system-libjpeg"
     exit 0
+  }
+  apt-cache "${aptopts[@]}" showsrc libjpeg-turbo 2>/dev/null | grep -q '^Package: libjpeg-turbo$' ||
+    nosource "the archive serves no source package of libjpeg-turbo"
+  if ! (cd "$dir/src" && apt-get "${aptopts[@]}" -q source libjpeg-turbo) >"$dir/fetch.log" 2>&1; then
+    cat "$dir/fetch.log" >&2
+    # apt says "404  Not Found" for a file the archive does not have.
+    grep -q '404 *Not Found' "$dir/fetch.log" &&
+      nosource "the archive lists libjpeg-turbo's source but does not serve its files"
+    echo "$me: libjpeg-turbo's source could not be fetched or unpacked (above)" >&2
+    exit 1
   fi
-  (cd "$dir/src" && apt-get "${aptopts[@]}" -qq source libjpeg-turbo) ||
-    { echo "$me: the archive lists libjpeg-turbo's source, but it could not be fetched" >&2; exit 1; }
   srcdir=$(find "$dir/src" -mindepth 1 -maxdepth 1 -type d -name 'libjpeg-turbo*' | head -n1)
   [ -n "$srcdir" ] || { echo "$me: no libjpeg-turbo source unpacked" >&2; exit 1; }
 fi
