@@ -245,7 +245,10 @@ void BM_HugeHeader(benchmark::State &state)
             return;
         }
         QFile f(path);
-        f.open(QIODevice::ReadWrite);
+        if (!f.open(QIODevice::ReadWrite)) {
+            state.SkipWithError("cannot open the file written");
+            return;
+        }
         QByteArray jpeg = f.readAll();
         const qsizetype sof = jpeg.indexOf("\xFF\xC0");
         jpeg[sof + 5] = char(65000 >> 8); // height

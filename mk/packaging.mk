@@ -10,9 +10,10 @@ PKG_LDFLAGS = $(shell $(PKG_BUILDFLAGS) LDFLAGS)
 .PHONY: package test-package test-package-install
 
 # Only what the package holds is built, and cpack is kept from building the rest (the tests).
+# Warnings stay warnings here, in CI too, as in a build by Debian's tools.
 package: deps-test
 	cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DVELORA_TESTS=ON -DVELORA_PACKAGE_TESTS=ON \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DVELORA_TESTS=ON -DVELORA_PACKAGE_TESTS=ON -DVELORA_WERROR=OFF \
 	  "-DCMAKE_CXX_FLAGS=$(PKG_CXXFLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=$(PKG_LDFLAGS)"
 	cmake --build $(PKG_BUILD) -j$(JOBS) --target velora velora_package_files
 	cd $(PKG_BUILD) && cpack -G DEB

@@ -27,12 +27,24 @@ test-sanitize: deps-test
 
 # libjpeg for the fuzz target, built once from Debian's source package with the fuzzer's
 # instrumentation and kept in $(FUZZ_BUILD)/libjpeg; the program keeps the system's library.
+# VELORA_LIBJPEG_SRC=DIR builds that source tree instead (scripts/fuzz-libjpeg.sh). The script
+# leaves either a finished install or, where the archive serves no source, the warning it printed.
+FUZZ_LIBJPEG = $(abspath $(FUZZ_BUILD))/libjpeg
 fuzz-build: deps-test
-	JOBS=$(JOBS) scripts/fuzz-libjpeg.sh $(FUZZ_BUILD)/libjpeg
-	lib=$(abspath $(FUZZ_BUILD))/libjpeg/install; [ -f $$lib/.done ] || lib=""; \
+	JOBS=$(JOBS) scripts/fuzz-libjpeg.sh $(FUZZ_LIBJPEG)
+	lib=$(FUZZ_LIBJPEG)/install; \
+	if [ -f $$lib/.done ]; then :; \
+	elif [ -f $(FUZZ_LIBJPEG)/system-libjpeg ]; then lib=""; \
+	else echo "fuzz-build: scripts/fuzz-libjpeg.sh left neither a libjpeg nor its warning" >&2; exit 1; fi; \
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVELORA_FUZZ=ON \
 	  -DVELORA_FUZZ_LIBJPEG="$$lib"
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_jpegloader fuzz_seeds
+	@# The system's shared libjpeg in the target is what the warning above announced, and nothing
+	@# else: linked anywhere else, the fuzzer's coverage would end at the loader unannounced.
+	@if readelf -d $(FUZZ_BUILD)/fuzz/fuzz_jpegloader | grep -q 'NEEDED.*\[libjpeg\.so'; then \
+	  if [ -f $(FUZZ_LIBJPEG)/system-libjpeg ]; then cat $(FUZZ_LIBJPEG)/system-libjpeg >&2; \
+	  else echo "fuzz-build: fuzz_jpegloader links the system's shared libjpeg, though the instrumented one was built" >&2; exit 1; fi; \
+	else echo "fuzz-build: fuzz_jpegloader links the instrumented libjpeg of $(FUZZ_LIBJPEG)/install"; fi
 
 # New inputs go to $(FUZZ_BUILD)/corpus, which is kept from run to run; a finding is written to
 # $(FUZZ_BUILD)/findings/ and ends the run with an error. It is also printed, last, in base64: a

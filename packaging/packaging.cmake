@@ -94,6 +94,13 @@ add_custom_target(velora_package_files ALL DEPENDS ${velora_package_files} flag_
 # --- Install rules -------------------------------------------------------------------------
 
 install(TARGETS velora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package's) drops the compilers' version strings in .comment as well, as
+# Debian's own tools do: strip alone keeps them, and lintian names the section.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velora\"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 foreach(n RANGE 1 16)
   install(FILES ${CMAKE_BINARY_DIR}/flags/${n}.jpg ${CMAKE_BINARY_DIR}/flags/${n}@2x.jpg
           DESTINATION ${VELORA_DATA_DIR}/flags)

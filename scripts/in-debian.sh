@@ -3,24 +3,27 @@
 # a new user of that release would: the tree is copied in, the command runs there as root.
 #   scripts/in-debian.sh 13 make test
 #   scripts/in-debian.sh 12 make run
+#   scripts/in-debian.sh testing make test
 # The packages come from the same Debian archive this machine's apt already uses. Downloaded
 # packages are kept in VELORA_DEBIAN_CACHE (default /var/cache/velora-debian) for the next run; a
 # missing or stale cache only means downloading again. VELORA_DEBIAN_ROOT=DIR keeps the root in
 # DIR (made there if missing, reused otherwise) instead of a fresh one that is removed afterwards.
 # VELORA_DEBIAN_WITH="FILE..." copies those files into /srv/with/ of the root (a package built
-# elsewhere, say).
+# elsewhere, say). CI and JOBS are passed on into the root, the rest of the environment is not.
 # Needs root: debootstrap, chroot and mount.
 set -euo pipefail
-[ $# -ge 2 ] || { echo "usage: $0 12|13 COMMAND..." >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: $0 12|13|testing COMMAND..." >&2; exit 2; }
 release=$1
 shift
+here=$(dirname "$0")
+. "$here/release-names.sh"
 case "$release" in
-  12) suite=bookworm ;;
-  13) suite=trixie ;;
-  *) echo "$0: Debian $release is not one of 12, 13" >&2; exit 2 ;;
+  testing) ;;
+  *) suite=$(release_codename "$release") ||
+       { echo "$0: Debian $release is not one of $stable_releases, testing" >&2; exit 2; } ;;
 esac
 [ "$(id -u)" -eq 0 ] || { echo "$0: must run as root (debootstrap, chroot, mount)" >&2; exit 2; }
-src=$(cd "$(dirname "$0")/.." && pwd)
+src=$(cd "$here/.." && pwd)
 started=$SECONDS
 say() { printf 'in-debian %s: %s (%d s)\n' "$release" "$*" $((SECONDS - started)); }
 
@@ -31,7 +34,7 @@ fi
 
 # The archive this machine installs from: the URI of the apt source that carries this machine's
 # own release (and the one carrying its -security suite), from one-line or deb822 sources.
-. /etc/os-release
+# release-names.sh has read /etc/os-release.
 host_suite=${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}
 apt_uris() { # SUITE: the URIs of the "deb" sources that list SUITE
   local want=$1 f
@@ -60,6 +63,32 @@ security=$(apt_uris "$host_suite-security" | head -n1)
 mirror=${mirror%/}
 security=${security%/}
 
+# The keys debootstrap checks the release against, and apt in the root after it (debootstrap
+# installs the release's own keyring there).
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+meta=$(mktemp -d)
+trap 'rm -rf "$meta"' EXIT
+fetch() { # URL FILE: whether the archive serves URL
+  /usr/lib/apt/apt-helper download-file "$1" "$2" >/dev/null 2>&1
+}
+if [ "$release" = testing ]; then
+  # Testing's codename, from the archive itself: after the next release "testing" names the one
+  # after it, and this goes on meaning testing. The file is checked against this machine's keys
+  # first, as debootstrap will check it; a key the machine lacks is said so here, plainly.
+  fetch "$mirror/dists/testing/InRelease" "$meta/InRelease" ||
+    { echo "$0: $mirror serves no dists/testing/InRelease" >&2; exit 1; }
+  if ! gpgv --keyring "$keyring" "$meta/InRelease" >"$meta/gpgv.log" 2>&1; then
+    cat "$meta/gpgv.log" >&2
+    echo "$0: testing's Release file at $mirror is not signed by a key in $keyring;" \
+         "a newer debian-archive-keyring on this machine would have it (signatures are never skipped)" >&2
+    exit 1
+  fi
+  suite=$(sed -n 's/^Codename: *//p' "$meta/InRelease" | head -n1)
+  archive_date=$(sed -n 's/^Date: *//p' "$meta/InRelease" | head -n1)
+  [ -n "$suite" ] || { echo "$0: no Codename in testing's Release file at $mirror" >&2; exit 1; }
+  say "testing is $suite; testing as of $archive_date"
+fi
+
 cache=${VELORA_DEBIAN_CACHE:-/var/cache/velora-debian}/$suite
 mkdir -p "$cache/debootstrap" "$cache/apt/partial"
 
@@ -78,6 +107,7 @@ mounted=()
 cleanup() {
   local rc=$? pid link m i
   set +e
+  rm -rf "$meta"
   # Whatever the command left running in the root (daemons of the tests) goes first, or the
   # mounts it holds would stay busy.
   for sig in TERM KILL; do
@@ -110,16 +140,33 @@ waited() { "$@" & wait $!; }
 
 if [ ! -x "$root/bin/bash" ]; then
   say "debootstrap $suite from $mirror"
-  waited debootstrap --variant=minbase --cache-dir="$cache/debootstrap" "$suite" "$root" "$mirror" \
+  # Testing's codename is new to this machine's debootstrap once it is named (Debian 12's has no
+  # forky); testing is made as unstable is, so unstable's script serves for it.
+  script=()
+  [ "$release" = testing ] && script=(/usr/share/debootstrap/scripts/sid)
+  waited debootstrap --variant=minbase --keyring="$keyring" --cache-dir="$cache/debootstrap" \
+    "$suite" "$root" "$mirror" "${script[@]}" \
     >"$root.debootstrap.log" 2>&1 || { tail -n 30 "$root.debootstrap.log" >&2; exit 1; }
   rm -f "$root.debootstrap.log"
 fi
 
-# The release's own suites, from the same archive.
+# The release's own suites, from the same archive: those of them it carries (a release may have
+# no -updates yet, say). The archive a machine installs from may be a snapshot older than its
+# Release files' Valid-Until, which apt then refuses as expired. Testing has no point releases
+# to pin such a snapshot to, so for its entries alone, and never root-wide, the date is not
+# checked; the signatures still are.
+stanza() { # URI SUITE
+  printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' "$1" "$2"
+  [ "$release" = testing ] && printf 'Check-Valid-Until: no\n'
+  printf '\n'
+}
 {
-  printf 'Types: deb\nURIs: %s\nSuites: %s %s-updates\nComponents: main\n' "$mirror" "$suite" "$suite"
-  [ -z "$security" ] || printf '\nTypes: deb\nURIs: %s\nSuites: %s-security\nComponents: main\n' "$security" "$suite"
+  stanza "$mirror" "$suite"
+  ! fetch "$mirror/dists/$suite-updates/InRelease" "$meta/updates" || stanza "$mirror" "$suite-updates"
+  [ -z "$security" ] || ! fetch "$security/dists/$suite-security/InRelease" "$meta/security" ||
+    stanza "$security" "$suite-security"
 } >"$root/etc/apt/sources.list.d/debian.sources"
+rm -rf "$meta"
 rm -f "$root/etc/apt/sources.list"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 cp /etc/hosts "$root/etc/hosts"
@@ -167,6 +214,7 @@ chmod -R a+rX "$root/srv/velora"
 in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
+    ${CI:+CI="$CI"} ${JOBS:+JOBS="$JOBS"} \
     /bin/bash -c 'cd /srv/velora && exec "$@"' in-debian "$@"
 }
 # make itself is what the README's commands are typed into.
