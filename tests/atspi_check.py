@@ -171,8 +171,76 @@ def announced():
     return True
 
 
+# The map's regions while choosing, north to south: named by where they lie and their neighbours.
+REGIONS = ["Gebiet ganz im Norden, 3 Nachbarn", "Gebiet im Nordosten, 3 Nachbarn", "Gebiet im Norden, 2 Nachbarn",
+           "Gebiet im Nordwesten, 1 Nachbar", "Gebiet im Nordosten, 5 Nachbarn", "Gebiet im Nordwesten, 9 Nachbarn",
+           "Gebiet im Nordosten, 1 Nachbar", "Gebiet in der Mitte, 4 Nachbarn", "Gebiet ganz im Westen, 3 Nachbarn",
+           "Gebiet ganz im Osten, 4 Nachbarn", "Gebiet in der Mitte, 5 Nachbarn", "Gebiet in der Mitte, 6 Nachbarn",
+           "Gebiet im Südwesten, 4 Nachbarn", "Gebiet im Südwesten, 1 Nachbar", "Gebiet im Südosten, 4 Nachbarn",
+           "Gebiet im Südwesten, 3 Nachbarn"]
+CAPITALS = ["Stuttgart", "München", "Potsdam", "Hannover", "Wiesbaden", "Schwerin", "Düsseldorf", "Mainz",
+            "Saarbrücken", "Dresden", "Magdeburg", "Kiel", "Erfurt"]
+
+
+def menu_item(name):
+    items = [n for n in nodes(state["app"]) if n.name == name
+             and n.getRole() in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM)]
+    return items[0] if items else None
+
+
+@step
+def map_kind():
+    # A new quiz, of the map kind.
+    new, kind = menu_item("Neu"), menu_item("Lage (Karte)")
+    if not new or not kind:
+        return False
+    action(new, "Press")()
+    action(kind, "Press")()
+    return True
+
+
+@step
+def map_asked():
+    buttons = [n for n in nodes(state["app"]) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+    question = [b for b in buttons if b.name == "Frage"]
+    karte = [b for b in buttons if b.name == "Karte" and b.getState().contains(pyatspi.STATE_SHOWING)]
+    if not question or not karte:
+        state["eval"] = [(b.name, b.getState().contains(pyatspi.STATE_SHOWING)) for b in buttons]
+        return False
+    action(question[0], "Press")()
+    action(karte[0], "SetFocus")()
+    keys("space")
+    return True
+
+
+@step
+def map_regions():
+    lists = [n for n in nodes(state["app"]) if n.getRole() == pyatspi.ROLE_LIST and n.name == "Karte der Bundesländer"]
+    if not lists or lists[0].childCount < 16:
+        return False
+    regions = [lists[0].getChildAtIndex(i) for i in range(lists[0].childCount)]
+    names = [r.name for r in regions]
+    check(names == REGIONS, "the regions, north to south: %r" % names)
+    for r in regions:
+        check(r.getRole() == pyatspi.ROLE_LIST_ITEM, "%s: role %s" % (r.name, r.getRoleName()))
+        check(r.getState().contains(pyatspi.STATE_SELECTABLE), "%s not selectable" % r.name)
+        check(not r.description, "%s described as %r" % (r.name, r.description))
+        giveaway = [w for w in STATES + CAPITALS if w in r.name or w in (r.description or "")]
+        check(not giveaway, "%s gives away %r" % (r.name, giveaway))
+        box = r.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        check(box.width > 0 and box.height > 0, "%s has no extents" % r.name)
+    # Left by Escape, as a keyboard user cancels.
+    keys("Escape")
+    return True
+
+
 def run():
-    if steps and steps[0]():
+    try:
+        done = steps and steps[0]()
+    except Exception as e:  # an object gone while it was read: the step is tried again
+        state["eval"] = "%s: %s" % (steps[0].__name__, e)
+        done = False
+    if done:
         steps.pop(0)
     if not steps:
         pyatspi.Registry.stop()

@@ -270,7 +270,7 @@ try:
             keys("Return")
             judged("Falsch! Richtige Antwort = ", mark, "the judgement in kind %d" % kind)
             judged("Erfolgsquote 0%", mark, "the rate in kind %d" % kind)
-        else:
+        elif kind == 5:
             # The focus is on "Flagge": Space opens the picker on its first flag; Space picks
             # it, Tab goes to OK, Space confirms; Return in the answer field judges.
             until("the focus on Flagge", focused(pyatspi.ROLE_PUSH_BUTTON, "Flagge"))
@@ -300,7 +300,7 @@ try:
             keys("space")
             judged("%s, Erfolgsquote %s" % (verdict, rate(1 if picked == right else 0, 1)), mark,
                    "the judgement in kind 5")
-        if kind == 6:
+        else:
             # The focus is on "Karte": Space opens the map with no state focused; the first arrow
             # focuses the state nearest the centre, Thüringen, heard by its region's name alone;
             # Space selects it, Tab goes to OK, Return confirms; Return in the field judges.

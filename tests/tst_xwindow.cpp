@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <memory>
 
 #include "platform/imagecell.h"
@@ -55,17 +57,17 @@ QSize DeviceSize(WId id)
 
 // What each screen resolution must give, in device pixels: the main window's client area with its
 // menu bar (663 x 306 as designed), the picker's client area (848 x 587) and the open "Auswahl"
-// menu, which measures 187 x 110 at 96 dpi with the set-up's fonts.
+// menu of six kinds, which measures 187 x 132 at 96 dpi with the set-up's fonts.
 struct Expected {
     int dpi;
     double scale;
     QSize quiz, picker, menu;
 };
 const Expected cExpected[] = {
-    {96, 1.0, {663, 306}, {848, 587}, {187, 110}},
-    {120, 1.25, {829, 383}, {1060, 734}, {234, 138}},
-    {144, 1.5, {995, 459}, {1272, 881}, {281, 165}},
-    {192, 2.0, {1326, 612}, {1696, 1174}, {374, 220}},
+    {96, 1.0, {663, 306}, {848, 587}, {187, 132}},
+    {120, 1.25, {829, 383}, {1060, 734}, {234, 165}},
+    {144, 1.5, {995, 459}, {1272, 881}, {281, 198}},
+    {192, 2.0, {1326, 612}, {1696, 1174}, {374, 264}},
 };
 
 const Expected &ForThisScreen()
@@ -337,24 +339,30 @@ private slots:
 
         QCOMPARE(painted.size(), (QSizeF(620, 450) * f).toSize());
         painted = painted.convertToFormat(QImage::Format_RGB32);
-        // Rows through the middle of the map: the borders are the dark runs across them.
-        int widest = 0, borders = 0;
-        for (double row : {200.0, 300.0, 380.0}) {
-            const int y = int(row * f);
-            int run = 0;
-            for (int x = 0; x < painted.width(); ++x) {
-                if (painted.pixelColor(x, y).lightness() < 50) {
-                    ++run;
-                } else {
-                    if (run > 0)
-                        ++borders;
-                    widest = std::max(widest, run);
-                    run = 0;
-                }
-            }
-        }
-        QVERIFY2(borders >= 10, qPrintable(QString::number(borders)));
-        QVERIFY2(widest <= 2, qPrintable(QStringLiteral("a border %1 device pixels wide").arg(widest)));
+        // A border's width at a dark pixel: the shortest dark run through it across the four
+        // directions of the grid (a diagonal step counting its length), as along the border the
+        // run is long and across it short.
+        const auto dark = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < painted.width() && y < painted.height()
+                && painted.pixelColor(x, y).lightness() < 50;
+        };
+        const auto run = [&](int x, int y, int dx, int dy) {
+            int n = 1;
+            for (int i = 1; dark(x - i * dx, y - i * dy) && n < 50; ++i) ++n;
+            for (int i = 1; dark(x + i * dx, y + i * dy) && n < 50; ++i) ++n;
+            return n;
+        };
+        std::vector<double> widths;
+        for (int y = 0; y < painted.height(); y += 3)
+            for (int x = 0; x < painted.width(); x += 3)
+                if (dark(x, y))
+                    widths.push_back(std::min({double(run(x, y, 1, 0)), double(run(x, y, 0, 1)),
+                                               run(x, y, 1, 1) * M_SQRT2, run(x, y, 1, -1) * M_SQRT2}));
+        QVERIFY2(widths.size() >= 200, qPrintable(QString::number(widths.size())));
+        std::sort(widths.begin(), widths.end());
+        const double median = widths[widths.size() / 2], p90 = widths[widths.size() * 9 / 10];
+        QVERIFY2(median <= 2 && p90 <= 2.9,
+                 qPrintable(QStringLiteral("borders %1 device pixels wide, 90 %: %2").arg(median).arg(p90)));
         if (f == 1.0)
             return;
         enlarged = enlarged.convertToFormat(QImage::Format_RGB32);
