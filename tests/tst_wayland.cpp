@@ -1,6 +1,7 @@
 // The program as a Wayland client (Weston, where Qt draws the window frames itself): both windows
 // at their designed sizes, the main window with a frame that never maximises, the picker without
-// any border button, modal, and a flag question played to its judgement.
+// any border button, modal, and a flag question played to its judgement; the map window likewise,
+// with a map question.
 #include <QMargins>
 #include <QTest>
 #include <QWindow>
@@ -8,6 +9,8 @@
 #include "platform/imagecell.h"
 #include "testutil.h"
 #include "velflags/velflags.h"
+#include "velmap/mapgeometry.h"
+#include "velmap/velmap.h"
 #include "velquiz/velquiz.h"
 
 class TestWayland : public QObject, protected testutil::WindowsFixture {
@@ -87,6 +90,40 @@ private slots:
         QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
         QCOMPARE(w->evalColor(), clLime);
         QCOMPARE(w->edSuccess->text(), QStringLiteral("100%"));
+    }
+
+    void mapQuestionThroughModalMap()
+    {
+        w->mQuizNew->trigger();
+        w->mSelMap->trigger();
+        w->btQuestion->click();
+        const int land = w->land();
+        QMargins mapFrame(-1, -1, -1, -1);
+        QSize mapSize;
+        QWindow *modal = nullptr;
+        QTimer::singleShot(0, [&] {
+            (void)QTest::qWaitFor([&] { return fVelMap && fVelMap->isVisible(); });
+            (void)QTest::qWaitForWindowExposed(fVelMap);
+            mapFrame = fVelMap->windowHandle()->frameMargins();
+            mapSize = fVelMap->size();
+            modal = QGuiApplication::modalWindow();
+            // The asked state picked by a click where its label point lies (in its box for the
+            // city states).
+            const auto &layout = fVelMap->mvMap->layout();
+            const int inset = vel::map::InsetOf(land);
+            const QPointF at = inset >= 0 ? layout.insets[std::size_t(inset)].box.center()
+                                          : layout.toView.map(vel::map::LabelPoint(land));
+            QTest::mouseClick(fVelMap->mvMap, Qt::LeftButton, {}, at.toPoint());
+            fVelMap->btOK->click();
+        });
+        w->btMap->click();
+
+        QCOMPARE(mapSize, QSize(640, 587));
+        QCOMPARE(mapFrame, QMargins());
+        QVERIFY(modal && modal == fVelMap->windowHandle());
+        QCOMPARE(w->edQuizItem->text(), cStates[land]);
+        w->btQuestion->click();
+        QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
     }
 };
 
