@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/announcer.h"
+#include "platform/palette.h"
 #include "testutil.h"
 #include "velmap/mapgeometry.h"
 #include "velmap/velmap.h"
@@ -342,6 +343,35 @@ private slots:
             QCOMPARE(m->announcement()->message(), vel::map::RegionName(13) + QStringLiteral(", ausgewählt"));
             Click(m->btCancel);
         });
+    }
+
+    void coloursStandOutInEveryScheme_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("Fusion, light") << QColor(0xEF, 0xEF, 0xEF);
+        QTest::newRow("white") << QColor(Qt::white);
+        QTest::newRow("Breeze, light") << QColor(0xEF, 0xF0, 0xF1);
+        QTest::newRow("Adwaita, dark") << QColor(0x24, 0x24, 0x24);
+        QTest::newRow("qt6ct, darker") << QColor(0x3C, 0x3C, 0x3C);
+        QTest::newRow("black") << QColor(Qt::black);
+        QTest::newRow("mid grey") << QColor(0x80, 0x80, 0x80);
+    }
+    void coloursStandOutInEveryScheme()
+    {
+        // The land against the background, the borders and the hatching against what they are
+        // drawn on: 3 : 1 or more, whatever the scheme.
+        QFETCH(QColor, background);
+        const vel::TMapColours c = vel::MapColours(background, QColor(0x30, 0x8C, 0xC6));
+        const auto ratio = [](const QColor &a, const QColor &b) { return vel::ContrastRatio(a, b); };
+        QVERIFY2(ratio(c.land, background) >= 3.0, qPrintable(c.land.name()));
+        QVERIFY2(ratio(c.border, c.land) >= 3.0, qPrintable(c.border.name()));
+        QVERIFY2(ratio(c.border, c.hover) >= 3.0, qPrintable(c.hover.name()));
+        QVERIFY(c.hover != c.land);
+        QVERIFY2(ratio(c.askedOutline, c.asked) >= 3.0, qPrintable(c.askedOutline.name()));
+        QVERIFY2(ratio(c.border, c.picked) >= 3.0, qPrintable(c.border.name()));
+        QVERIFY2(ratio(c.border, c.selected) >= 3.0, qPrintable(c.border.name()));
+        QVERIFY2(ratio(c.hatch, c.picked) >= 3.0, qPrintable(c.hatch.name()));
+        QVERIFY2(ratio(c.hatch, c.land) >= 3.0, qPrintable(c.hatch.name()));
     }
 
     void everyJudgementIsShownWhole()

@@ -54,6 +54,8 @@ TMapColours MapColours(const QColor &background, const QColor &highlight)
         c.hover = c.land.darker(125);
     c.selected = highlight;
     c.asked = QColor(0x00, 0xFF, 0x00); // the quiz's lime and red
+    // The lime is light in every scheme: its outline is the colour that reads on it.
+    c.askedOutline = ReadableOn(c.asked);
     c.picked = QColor(0xFF, 0x00, 0x00);
     c.hatch = Qt::black;
     c.label = Qt::black;
@@ -442,7 +444,10 @@ void MapView::paintEvent(QPaintEvent *)
     };
     const auto outlineState = [&](const QPainterPath &path, int s) {
         const bool strong = solution ? s == asked_ : s == selected_;
-        p.strokePath(path, strong ? thick : border);
+        QPen pen = strong ? thick : border;
+        if (solution && s == asked_)
+            pen.setColor(c.askedOutline);
+        p.strokePath(path, pen);
         if (marked && s == focused_) {
             p.strokePath(path, QPen(Qt::white, 2));
             QPen dashes(Qt::black, 2, Qt::CustomDashLine);

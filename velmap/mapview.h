@@ -17,7 +17,7 @@ class Announcer;
 // The map's colours for a background, chosen by contrast so that the land stands out from the
 // background and the borders from the land at 3 : 1 or more, in light and dark schemes alike.
 struct TMapColours {
-    QColor land, hover, border, selected, asked, picked, hatch, label, halo;
+    QColor land, hover, border, selected, asked, askedOutline, picked, hatch, label, halo;
 };
 TMapColours MapColours(const QColor &background, const QColor &highlight);
 
