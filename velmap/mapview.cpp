@@ -410,39 +410,70 @@ void DrawLabel(QPainter &p, const QPointF &centre, const QString &text, const TM
 
 } // namespace
 
+// The map as it is with nothing marked: every state in the land colour with its borders, and the
+// boxes. Painted once for a size, scale and background, so that the pointer moving over the map
+// only repaints the states it marks.
+void MapView::paintBase(QPainter &p, const TMapColours &c) const
+{
+    QPen border(c.border, devicePixelRatioF(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    border.setCosmetic(true);
+    for (int s = 1; s <= cNumStates; ++s)
+        p.fillPath(layout_.paths[std::size_t(s)], c.land);
+    for (int s = 1; s <= cNumStates; ++s)
+        p.strokePath(layout_.paths[std::size_t(s)], border);
+    // The boxes: the city states enlarged, with the land around them, joined to their places.
+    for (const map::TMapLayout::TInset &inset : layout_.insets) {
+        p.setPen(border);
+        p.drawLine(inset.boxAnchor, inset.mapAnchor);
+        p.save();
+        p.setClipRect(inset.box);
+        p.fillRect(inset.box, palette().color(QPalette::Window));
+        p.fillPath(inset.land, c.land);
+        p.strokePath(inset.land, border);
+        p.fillPath(inset.path, c.land);
+        p.strokePath(inset.path, border);
+        p.restore();
+        p.setPen(border);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(inset.box);
+    }
+}
+
 void MapView::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const TMapColours c = MapColours(palette().color(QPalette::Window), palette().color(QPalette::Highlight));
+    const qreal dpr = devicePixelRatioF();
+    if (base_.isNull() || base_.devicePixelRatio() != dpr || base_.size() != size() * dpr || baseLand_ != c.land
+        || baseBorder_ != c.border) {
+        base_ = QPixmap(size() * dpr);
+        base_.setDevicePixelRatio(dpr);
+        base_.fill(Qt::transparent);
+        QPainter bp(&base_);
+        bp.setRenderHint(QPainter::Antialiasing);
+        paintBase(bp, c);
+        baseLand_ = c.land;
+        baseBorder_ = c.border;
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, base_);
+    p.setRenderHint(QPainter::Antialiasing);
     const bool solution = mode_ == TMode::Solution;
     const bool wrongPick = solution && picked_ > 0 && picked_ != asked_;
+    const bool marked = focusMarkShown_ && hasFocus() && focused_ > 0;
 
     const auto fillOf = [&](int s) -> QColor {
-        if (solution) {
-            if (s == asked_)
-                return c.asked;
-            if (wrongPick && s == picked_)
-                return c.picked;
-            return c.land;
-        }
-        if (s == selected_)
-            return c.selected;
-        if (s == hovered_)
-            return c.hover;
-        return c.land;
+        if (solution)
+            return s == asked_ ? c.asked : s == picked_ && wrongPick ? c.picked : c.land;
+        return s == selected_ ? c.selected : s == hovered_ ? c.hover : c.land;
     };
     const QPen border(c.border, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     const QPen thick(c.border, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    const bool marked = focusMarkShown_ && hasFocus() && focused_ > 0;
 
-    // One state's look, on the map or in its box: fill, hatching, outline, focus mark.
+    // A marked state's look, on the map and in its box alike: fill, hatching, outline, focus mark.
     const auto drawState = [&](const QPainterPath &path, int s) {
         p.fillPath(path, fillOf(s));
         if (wrongPick && s == picked_)
             p.fillPath(path, QBrush(c.hatch, Qt::BDiagPattern));
-    };
-    const auto outlineState = [&](const QPainterPath &path, int s) {
         const bool strong = solution ? s == asked_ : s == selected_;
         QPen pen = strong ? thick : border;
         if (solution && s == asked_)
@@ -455,36 +486,23 @@ void MapView::paintEvent(QPaintEvent *)
             p.strokePath(path, dashes);
         }
     };
-    const auto emphasised = [&](int s) {
-        return solution ? (s == asked_ || (wrongPick && s == picked_)) : (s == selected_ || s == hovered_);
-    };
-
-    for (int s = 1; s <= cNumStates; ++s)
+    // The states to draw over the base, the strongest last so that no neighbour cuts its outline:
+    // the pointer's, the keyboard focus, then the selection (or the pick and the state asked).
+    const std::array<int, 3> order = solution ? std::array<int, 3>{0, wrongPick ? picked_ : 0, asked_}
+                                              : std::array<int, 3>{hovered_, marked ? focused_ : 0, selected_};
+    std::vector<int> over;
+    for (int s : order)
+        if (s > 0 && std::find(over.begin(), over.end(), s) == over.end())
+            over.push_back(s);
+    for (int s : over) {
         drawState(layout_.paths[std::size_t(s)], s);
-    // The shared borders first, then the marked states' outlines over them, so that a thick
-    // outline is not cut by its neighbours' thin ones.
-    for (int s = 1; s <= cNumStates; ++s)
-        if (!emphasised(s) && !(marked && s == focused_))
-            outlineState(layout_.paths[std::size_t(s)], s);
-    for (int s = 1; s <= cNumStates; ++s)
-        if (emphasised(s) || (marked && s == focused_))
-            outlineState(layout_.paths[std::size_t(s)], s);
-
-    // The boxes: the city states enlarged, with the land around them, joined to their places.
-    for (const map::TMapLayout::TInset &inset : layout_.insets) {
-        p.setPen(QPen(c.border, 1.0));
-        p.drawLine(inset.boxAnchor, inset.mapAnchor);
-        p.save();
-        p.setClipRect(inset.box);
-        p.fillRect(inset.box, palette().color(QPalette::Window));
-        p.fillPath(inset.land, c.land);
-        p.strokePath(inset.land, border);
-        drawState(inset.path, inset.state);
-        outlineState(inset.path, inset.state);
-        p.restore();
-        p.setPen(QPen(c.border, 1.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(inset.box);
+        if (const int inset = map::InsetOf(s); inset >= 0) {
+            const map::TMapLayout::TInset &box = layout_.insets[std::size_t(inset)];
+            p.save();
+            p.setClipRect(box.box.adjusted(0.5, 0.5, -0.5, -0.5));
+            drawState(box.path, s);
+            p.restore();
+        }
     }
 
     if (!solution)

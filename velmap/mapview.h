@@ -5,10 +5,13 @@
 // state; screen readers see each state as one item, named so that nothing gives it away. In the
 // solution the state asked and a wrong pick are marked and the judged states named.
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 #include <array>
 
 #include "velmap/mapgeometry.h"
+
+class QPainter;
 
 namespace vel {
 
@@ -79,6 +82,7 @@ protected:
 
 private:
     void setHovered(int state);
+    void paintBase(QPainter &p, const TMapColours &c) const;
     void announce(const QString &message);
     void notifyFocus();
 
@@ -89,6 +93,9 @@ private:
     TNamed named_{};
     bool focusMarkShown_ = false;
     Announcer *announcer_ = nullptr;
+    // The unmarked map, painted once for a size, scale and scheme.
+    QPixmap base_;
+    QColor baseLand_, baseBorder_;
 };
 
 } // namespace vel
