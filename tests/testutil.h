@@ -32,7 +32,7 @@ inline ReviewSeen ReadReview(const TfVelReview *r)
 {
     ReviewSeen seen{r->windowTitle(), r->stHeading->text(), r->laSummary->text(), r->accessibleDescription(), {},
                     r->btRepeat->isVisible(), r->btRepeat->isEnabled(), r->tbReview->currentRow(),
-                    r->tbReview->currentColumn(), r->tbReview->hasFocus()};
+                    r->tbReview->currentColumn(), r->focusWidget() == r->tbReview};
     for (int row = 0; row < r->tbReview->rowCount(); ++row) {
         QStringList cells;
         for (int c = 0; c < r->tbReview->columnCount(); ++c)
@@ -82,6 +82,9 @@ private:
             case ReviewAction::Close: QTest::mouseClick(review->btClose, Qt::LeftButton); break;
             case ReviewAction::Repeat: QTest::mouseClick(review->btRepeat, Qt::LeftButton); break;
             }
+            // "Falsche üben" out of reach (hidden or disabled): closed as a user then would.
+            if (review->isVisible())
+                QTest::keyClick(review, Qt::Key_Escape);
             return;
         }
         handledReview_ = nullptr;
