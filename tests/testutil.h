@@ -71,12 +71,14 @@ private:
         if (auto *review = qobject_cast<TfVelReview *>(QApplication::activeModalWidget())) {
             if (!review->isVisible() || handledReview_ == review)
                 return;
-            handledReview_ = review; // until it has closed
+            handledReview_ = review; // while this showing lasts
             reviews.append(ReadReview(review));
             if (onReview)
                 onReview(review);
-            if (!review->isVisible())
+            if (!review->isVisible()) {
+                handledReview_ = nullptr;
                 return;
+            }
             switch (reviewAction) {
             case ReviewAction::Escape: QTest::keyClick(review, Qt::Key_Escape); break;
             case ReviewAction::Close: QTest::mouseClick(review->btClose, Qt::LeftButton); break;
@@ -85,6 +87,9 @@ private:
             // "Falsche üben" out of reach (hidden or disabled): closed as a user then would.
             if (review->isVisible())
                 QTest::keyClick(review, Qt::Key_Escape);
+            // Closed now; the same window may open again before the next poll.
+            if (!review->isVisible())
+                handledReview_ = nullptr;
             return;
         }
         handledReview_ = nullptr;

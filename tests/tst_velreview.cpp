@@ -194,6 +194,8 @@ private slots:
     {
         QFETCH(int, kind);
         MessageBoxWatcher boxes;
+        QList<qsizetype> boxesBefore; // end boxes seen as each review opens
+        boxes.onReview = [&](TfVelReview *) { boxesBefore << boxes.seen.size(); };
         chooseKind(kind);
         QVERIFY(!w->reviewWindow()); // made at first use
         QList<QStringList> want;
@@ -224,6 +226,7 @@ private slots:
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].text, U("Alle 16 Bundesländer abgefragt. Ende von diesem Velora."));
         QCOMPARE(boxes.reviews.size(), 2);
+        QCOMPARE(boxesBefore, QList<qsizetype>({0, 1}));
         const ReviewSeen &end = boxes.reviews[1];
         QCOMPARE(end.heading, U("Auswertung: ") + U(kCaptions[kind - 1]));
         QCOMPARE(end.summary, U("10 von 16 richtig, Erfolgsquote 62%"));
@@ -473,6 +476,12 @@ private slots:
         QCOMPARE(boxes.reviews.size(), 1);
         QCOMPARE(boxes.reviews[0].heading, U("Auswertung: Hauptstädte (Liste) (nach 1 von 16 Fragen)"));
         QCOMPARE(boxes.reviews[0].rows[0][TfVelReview::colGiven], U("(keine Antwort)"));
+        Click(w->btQuestion); // the next question: an answer is awaited again
+        QVERIFY(!w->mQuizReview->isEnabled());
+        ctrlR();
+        QCOMPARE(boxes.reviews.size(), 1);
+        Click(w->btQuestion);
+        QVERIFY(w->mQuizReview->isEnabled());
         w->mQuizNew->trigger();
         QVERIFY(!w->mQuizReview->isEnabled());
         // The menu's order.
