@@ -13,5 +13,6 @@ bench: bench-build
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_hidpi
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_windows
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_quiz
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_review
 	bash bench/windows-instructions $(BENCH_BUILD)
 	bash bench/startup $(BENCH_BUILD)
