@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "platform/accessible.h"
 #include "platform/design.h"
@@ -32,7 +33,7 @@ public:
 const QColor kWrongLight(0xF6, 0xC9, 0xC9);
 const QColor kWrongDark(0x6E, 0x1F, 0x1F);
 
-QIcon ResultMark(bool correct)
+QIcon DrawResultMark(bool correct)
 {
     QPixmap mark(12, 12);
     mark.fill(Qt::transparent);
@@ -42,6 +43,13 @@ QIcon ResultMark(bool correct)
     p.setBrush(correct ? QColor(0x1E, 0xA0, 0x3C) : QColor(0xD0, 0x20, 0x20));
     p.drawEllipse(mark.rect().adjusted(1, 1, -1, -1));
     return QIcon(mark);
+}
+
+// Drawn once: every row shows one of the two.
+const QIcon &ResultMark(bool correct)
+{
+    static const QIcon right = DrawResultMark(true), wrong = DrawResultMark(false);
+    return correct ? right : wrong;
 }
 
 } // namespace
@@ -56,9 +64,12 @@ TfVelReview::TfVelReview(QWidget *parent) : QDialog(parent)
     vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                                 | Qt::WindowCloseButtonHint);
     paMap->setVisible(false);
-    tbReview->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tbReview->horizontalHeader()->setStretchLastSection(true);
-    tbReview->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Rows of one height, as the flag pictures need: measuring each row's contents costs more than
+    // the whole filling.
+    const int line = QFontMetrics(font()).height();
+    tbReview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tbReview->verticalHeader()->setDefaultSectionSize(std::max(line + 6, 28));
     connect(btRepeat, &QPushButton::clicked, this, &TfVelReview::btRepeatClick);
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -105,6 +116,20 @@ void TfVelReview::Fill(const TReviewSheet &sheet)
         rowCorrect.append(entry.correct);
     }
     ColourRows();
+    // Each column as wide as its widest text, measured once per text: asking the view for each
+    // cell's size hint costs more than filling the table.
+    const QFontMetrics plain(tbReview->font()), fixed(answerFont);
+    const QFontMetrics header(tbReview->horizontalHeader()->font());
+    const int icon = tbReview->iconSize().width() + 8, pad = 14;
+    for (int c = colNumber; c < colResult; ++c) {
+        int width = header.horizontalAdvance(headers[c]) + pad;
+        for (int r = 0; r < judged; ++r) {
+            const QTableWidgetItem *item = tbReview->item(r, c);
+            const int text = (c == colGiven ? fixed : plain).horizontalAdvance(item->text());
+            width = std::max(width, text + pad + (c == colRight && !item->icon().isNull() ? icon : 0));
+        }
+        tbReview->setColumnWidth(c, width);
+    }
 
     // The round of the wrong ones is offered once the round is over, and only if there are any.
     btRepeat->setVisible(sheet.finished);
@@ -130,8 +155,10 @@ void TfVelReview::ColourRows()
     // The current cell's colours too: the styles' own highlight may carry white text too light on it.
     QPalette p = tbReview->palette();
     const QColor highlight = pal.color(QPalette::Highlight);
-    p.setColor(QPalette::HighlightedText, vel::ReadableOn(highlight));
-    tbReview->setPalette(p);
+    if (p.color(QPalette::HighlightedText) != vel::ReadableOn(highlight)) { // a new palette repolishes the table
+        p.setColor(QPalette::HighlightedText, vel::ReadableOn(highlight));
+        tbReview->setPalette(p);
+    }
 }
 
 int TfVelReview::ShowModal(const TReviewSheet &sheet)
