@@ -364,9 +364,9 @@ void TfVelQuiz::btFlagsClick()
         vel::VelApplication::ShowErrorBox(QString::fromUtf8(e.what()));
         return;
     }
+    KeepFlagPictures();
     // Only an OK in this showing gives an answer: after the close shortcut, the flag of an earlier
     // OK would be written as an answer the user did not choose now.
-    KeepFlagPictures();
     if (shown == QDialog::Accepted && fVelFlags->flag() > 0)
         edQuizItem->setText(FlagToken(fVelFlags->flag()));
     btFlags->setEnabled(false);
