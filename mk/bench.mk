@@ -15,5 +15,6 @@ bench: bench-build
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_quiz
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_map
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_map_hidpi
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_review
 	bash bench/windows-instructions $(BENCH_BUILD)
 	bash bench/startup $(BENCH_BUILD)

@@ -17,6 +17,7 @@ trap 'rm -rf "$scratch"' EXIT
 cp "$scratch/hidpi/capitals.png" "$docs/hidpi-capitals.png"
 cp "$scratch/hidpi/picker.png" "$docs/hidpi-picker.png"
 cp "$scratch/hidpi/map-solution.png" "$docs/hidpi-map.png"
+cp "$scratch/hidpi/review.png" "$docs/hidpi-review.png"
 
 # Dark colour schemes, through the platform themes a desktop would use.
 mkdir -p "$scratch/config/qt6ct"
@@ -30,6 +31,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTH
     XDG_CONFIG_HOME="$scratch/config" ./screenshots "$scratch/qt6ct" >/dev/null
 cp "$scratch/qt6ct/areas.png" "$docs/dark-qt6ct.png"
 cp "$scratch/qt6ct/map-solution.png" "$docs/dark-map.png"
+cp "$scratch/qt6ct/review.png" "$docs/dark-review.png"
 xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=gtk3 \
     GTK_THEME=Adwaita:dark ./screenshots "$scratch/adwaita" >/dev/null
 cp "$scratch/adwaita/areas.png" "$docs/dark-adwaita.png"

@@ -2,7 +2,8 @@
 # What Orca says to a blind user who plays Velora from the keyboard, read from the file that
 # orca-run.sh has speech-dispatcher write each utterance to. Checked are the facts, not Orca's
 # wording around them: the state asked, spoken after "Frage" in every kind; the judgement and the
-# success rate after "Antwort"; the end message, and the message box closed by Return.
+# success rate after "Antwort"; the end message, and the message box closed by Return; then the
+# review that opens by itself: its summary, and a row read with its column names.
 # The program's own state is read through AT-SPI, only to know what was asked and when it moved.
 import itertools
 import os
@@ -232,8 +233,10 @@ try:
     choose_kind(1)
     until("the focus back on Frage", focused(pyatspi.ROLE_PUSH_BUTTON, "Frage"))
     correct = 0
+    asked = []
     for q in range(1, 17):
         state = ask(1, q)
+        asked.append(state)
         mark = len(said())
         if q % 2 == 0:
             type_text(CAPITAL[NAMES[state - 1]])
@@ -247,8 +250,23 @@ try:
         judged("%s, Erfolgsquote %s" % (verdict, rate(correct, q)), mark, "the judgement of question %d" % q)
         if q == 16:
             hear("the end message", lambda l: END in l, mark)
+            mark = len(said())
             keys("Return")
-            until("the message box to close", lambda: not [n for n in nodes(app()) if n.getRole() in (
+            # The review follows the box: its summary is heard with the window, the focus is on
+            # the first row's state; Down moves to the second row, which is read with its column
+            # names.
+            summary = "8 von 16 richtig, Erfolgsquote 50%"
+            hear("the review's summary", lambda l: summary in l, mark)
+            until("the focus in the review's table", focused(pyatspi.ROLE_TABLE_CELL, NAMES[asked[0] - 1]))
+            print("orca: as the review opened:", " / ".join(said()[mark:]))
+            mark = len(said())
+            keys("Down")
+            second, capital = NAMES[asked[1] - 1], CAPITAL[NAMES[asked[1] - 1]]
+            hear("the review's second row", lambda l: second in l and "Deine Antwort " + capital in l
+                 and "Richtige Antwort " + capital in l and "Ergebnis richtig" in l, mark)
+            print("orca: in the review:", " / ".join(said()[mark:]))
+            keys("Escape")
+            until("the review to close", lambda: not [n for n in nodes(app()) if n.getRole() in (
                 pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT) and n.getState().contains(pyatspi.STATE_SHOWING)])
             until("the question button disabled", lambda: not button("Frage").getState().contains(pyatspi.STATE_ENABLED))
 

@@ -15,16 +15,46 @@
 #include "app/windows.h"
 #include "expected.h"
 #include "platform/velapplication.h"
+#include "velreview/velreview.h"
 
 namespace testutil {
 
-// Closes every modal message box shortly after it appears, recording its title and text.
+// What the review window showed, read from its widgets.
+struct ReviewSeen {
+    QString title, heading, summary, description;
+    QList<QStringList> rows; // the cells' texts, row by row
+    bool repeatShown = false, repeatEnabled = false;
+    int currentRow = -1, currentColumn = -1;
+    bool tableFocused = false;
+};
+
+inline ReviewSeen ReadReview(const TfVelReview *r)
+{
+    ReviewSeen seen{r->windowTitle(), r->stHeading->text(), r->laSummary->text(), r->accessibleDescription(), {},
+                    r->btRepeat->isVisible(), r->btRepeat->isEnabled(), r->tbReview->currentRow(),
+                    r->tbReview->currentColumn(), r->focusWidget() == r->tbReview};
+    for (int row = 0; row < r->tbReview->rowCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < r->tbReview->columnCount(); ++c)
+            cells << r->tbReview->item(row, c)->text();
+        seen.rows << cells;
+    }
+    return seen;
+}
+
+// Closes every modal message box shortly after it appears, recording its title and text; and
+// the review window too, recorded apart, by Escape unless told to repeat the wrong ones.
 class MessageBoxWatcher : public QObject {
 public:
     struct Seen {
         QString title, text;
         QStringList buttons;
     };
+    enum class ReviewAction { Escape, Close, Repeat };
+    QList<ReviewSeen> reviews;
+    ReviewAction reviewAction = ReviewAction::Escape;
+    // Runs on the open review before it is closed, if set.
+    std::function<void(TfVelReview *)> onReview;
     explicit MessageBoxWatcher(QMessageBox::StandardButton button = QMessageBox::Ok) : button_(button)
     {
         timer_.setInterval(5);
@@ -38,6 +68,31 @@ public:
 private:
     void poll()
     {
+        if (auto *review = qobject_cast<TfVelReview *>(QApplication::activeModalWidget())) {
+            if (!review->isVisible() || handledReview_ == review)
+                return;
+            handledReview_ = review; // while this showing lasts
+            reviews.append(ReadReview(review));
+            if (onReview)
+                onReview(review);
+            if (!review->isVisible()) {
+                handledReview_ = nullptr;
+                return;
+            }
+            switch (reviewAction) {
+            case ReviewAction::Escape: QTest::keyClick(review, Qt::Key_Escape); break;
+            case ReviewAction::Close: QTest::mouseClick(review->btClose, Qt::LeftButton); break;
+            case ReviewAction::Repeat: QTest::mouseClick(review->btRepeat, Qt::LeftButton); break;
+            }
+            // "Falsche üben" out of reach (hidden or disabled): closed as a user then would.
+            if (review->isVisible())
+                QTest::keyClick(review, Qt::Key_Escape);
+            // Closed now; the same window may open again before the next poll.
+            if (!review->isVisible())
+                handledReview_ = nullptr;
+            return;
+        }
+        handledReview_ = nullptr;
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || handled_ == box)
             return;
@@ -60,6 +115,7 @@ private:
     QTimer timer_;
     QMessageBox::StandardButton button_;
     QPointer<QMessageBox> handled_;
+    QPointer<TfVelReview> handledReview_;
 };
 
 // Types text as key events; non-ASCII text goes in as the events' text, one code point at a time.

@@ -1,5 +1,6 @@
 // A long random play through the real widgets: the menu items, the question button, typing and
-// picking answers, the flag picker and the About box, as a user could reach them, with the
+// picking answers, the flag picker, the About box, the review and the rounds of the states
+// answered wrong, as a user could reach them, with the
 // window's invariants checked after every action. VELORA_SEED chooses the play (the same seed
 // plays the same actions, the quiz's own draws included), VELORA_ACTIONS its length.
 #include <QDir>
@@ -79,11 +80,16 @@ class TestRandomPlay : public QObject {
         int lastState = 0;
         bool flagsEnabled = false;
         QStringList boxTitles; // every message box expected so far
+        // The round: all sixteen, or the states answered wrong in the round before.
+        std::set<int> round;
+        int roundSize = cNumStates;
+        QList<std::pair<int, bool>> record; // state and verdict of each judgement of the round
+        int reviews = 0;                    // review windows expected so far
     } m;
 
     QStringList log;
     QString failure;
-    int showings = 0, picks = 0;
+    int showings = 0, picks = 0, repeats = 0, finished = 0;
 
     int random(int n) { return int(rng() % quint64(n)); }
     bool chance(int percent) { return random(100) < percent; }
@@ -150,6 +156,8 @@ class TestRandomPlay : public QObject {
                 return fail(QStringLiteral("drawn state \"%1\" unknown").arg(w->edLand->text()));
             if (m.drawn.count(state))
                 return fail(QStringLiteral("%1 drawn twice in one quiz").arg(cStates[state]));
+            if (!m.round.empty() && !m.round.count(state))
+                return fail(QStringLiteral("%1 drawn, not of the round").arg(cStates[state]));
             m.drawn.insert(state);
             m.lastState = state;
             ++m.questions;
@@ -160,14 +168,83 @@ class TestRandomPlay : public QObject {
             const bool right = given == rightAnswer(m.lastState);
             if (right)
                 ++m.correct;
-            m.phase = m.questions == cNumStates ? Phase::Finished : Phase::Judged;
-            if (m.phase == Phase::Finished)
-                m.boxTitles << QStringLiteral("Velora");
-            const QString eval = w->edEval->text();
-            if (right ? eval != QStringLiteral("Richtig!") : !eval.startsWith(QStringLiteral("Falsch! Richtige Antwort = ")))
-                fail(QStringLiteral("judged \"%1\" as \"%2\"").arg(given, eval));
+            m.record.append({m.lastState, right});
+            m.phase = m.questions == m.roundSize ? Phase::Finished : Phase::Judged;
             log.last() += right ? QStringLiteral(" -> right") : QStringLiteral(" -> wrong");
+            if (m.phase == Phase::Finished) {
+                m.boxTitles << QStringLiteral("Velora");
+                const QString end = m.round.empty() ? QStringLiteral("Alle 16 Bundesländer abgefragt. Ende von diesem Velora.")
+                                  : m.roundSize == 1 ? QStringLiteral("Das falsch beantwortete Bundesland wiederholt. Ende von diesem Velora.")
+                                                     : QStringLiteral("Alle %1 falsch beantworteten Bundesländer wiederholt. Ende von diesem Velora.").arg(m.roundSize);
+                if (boxes->seen.isEmpty() || boxes->seen.last().text != end)
+                    fail(QStringLiteral("end box \"%1\", expected \"%2\"").arg(boxes->seen.isEmpty() ? QString() : boxes->seen.last().text, end));
+                ++finished;
+                reviewed(true); // the review follows the end box by itself
+            } else {
+                const QString eval = w->edEval->text();
+                if (right ? eval != QStringLiteral("Richtig!") : !eval.startsWith(QStringLiteral("Falsch! Richtige Antwort = ")))
+                    fail(QStringLiteral("judged \"%1\" as \"%2\"").arg(given, eval));
+            }
         }
+    }
+
+    // Checks the review just closed against the round's judgements; after "Falsche üben", the
+    // round of the wrong ones has begun with its first question.
+    void reviewed(bool roundOver)
+    {
+        ++m.reviews;
+        if (boxes->reviews.size() != m.reviews)
+            return fail(QStringLiteral("%1 reviews shown, expected %2").arg(boxes->reviews.size()).arg(m.reviews));
+        const testutil::ReviewSeen &r = boxes->reviews.last();
+        int correct = 0;
+        std::set<int> wrong;
+        for (qsizetype i = 0; i < m.record.size(); ++i) {
+            const auto [state, right] = m.record[i];
+            correct += right ? 1 : 0;
+            if (!right)
+                wrong.insert(state);
+            const QStringList want{QString::number(i + 1), expected::U(expected::kStates[state - 1].name)};
+            if (i >= r.rows.size() || r.rows[i].mid(0, 2) != want
+                || r.rows[i][4] != (right ? QStringLiteral("richtig") : QStringLiteral("falsch")))
+                return fail(QStringLiteral("review row %1: %2").arg(i + 1).arg(r.rows.value(i).join(QStringLiteral(" | "))));
+        }
+        if (r.rows.size() != m.record.size())
+            return fail(QStringLiteral("review of %1 rows for %2 judgements").arg(r.rows.size()).arg(m.record.size()));
+        const QString summary = QStringLiteral("%1 von %2 richtig, Erfolgsquote %3%")
+                                    .arg(correct).arg(m.record.size()).arg(m.record.isEmpty() ? 0 : Rate(correct, int(m.record.size())));
+        if (r.summary != summary)
+            return fail(QStringLiteral("review summary \"%1\", expected \"%2\"").arg(r.summary, summary));
+        if (r.repeatShown != roundOver || r.repeatEnabled != (roundOver && !wrong.empty()))
+            return fail(QStringLiteral("\"Falsche üben\" %1, %2").arg(r.repeatShown ? "shown" : "hidden", r.repeatEnabled ? "enabled" : "disabled"));
+        if (!roundOver || wrong.empty() || boxes->reviewAction != MessageBoxWatcher::ReviewAction::Repeat) {
+            log.last() += QStringLiteral(", review closed");
+            return;
+        }
+        ++repeats;
+        const int state = StateIndex(w->edLand->text());
+        log.last() += QStringLiteral(", review: repeat %1 states, drew %2").arg(wrong.size()).arg(cStates[state]);
+        if (!wrong.count(state))
+            return fail(QStringLiteral("the round of the wrong ones began with %1").arg(cStates[state]));
+        m.round = wrong;
+        m.roundSize = int(wrong.size());
+        m.record.clear();
+        m.questions = 1;
+        m.correct = 0;
+        m.drawn = {state};
+        m.lastState = state;
+        m.phase = Phase::Asking;
+        m.flagsEnabled = true;
+    }
+
+    void review()
+    {
+        log << QStringLiteral("Auswertung");
+        const bool enabled = w->mQuizReview->isEnabled();
+        w->mQuizReview->trigger();
+        if (enabled)
+            reviewed(m.phase == Phase::Finished);
+        else if (boxes->reviews.size() != m.reviews)
+            fail(QStringLiteral("a disabled Auswertung opened the review"));
     }
 
     void type()
@@ -269,6 +346,9 @@ class TestRandomPlay : public QObject {
         m.questions = m.correct = 0;
         m.drawn.clear();
         m.lastState = 0;
+        m.round.clear();
+        m.roundSize = cNumStates;
+        m.record.clear();
     }
 
     void chooseKind()
@@ -290,6 +370,11 @@ class TestRandomPlay : public QObject {
 
     void act()
     {
+        // How the next review will be left.
+        const int leave = random(10);
+        boxes->reviewAction = leave < 4 ? MessageBoxWatcher::ReviewAction::Repeat
+                            : leave < 7 ? MessageBoxWatcher::ReviewAction::Escape
+                                        : MessageBoxWatcher::ReviewAction::Close;
         // A finished quiz is mostly followed by a new one, as a user would do.
         if (m.phase == Phase::Finished && chance(30))
             return newQuiz();
@@ -316,8 +401,10 @@ class TestRandomPlay : public QObject {
                 return chooseKind();
             return type();
         }
-        if (r < 92)
+        if (r < 91)
             return about();
+        if (r < 92)
+            return review();
         if (r < 94)
             return newQuiz();
         return questionButton(false);
@@ -330,6 +417,10 @@ class TestRandomPlay : public QObject {
         const int q = w->questions(), c = w->correct();
         if (!(0 <= c && c <= q && q <= cNumStates))
             return QStringLiteral("counters out of range: %1 correct of %2").arg(c).arg(q);
+        if (w->record().size() != m.record.size())
+            return QStringLiteral("%1 judgements recorded, expected %2").arg(w->record().size()).arg(m.record.size());
+        if (w->roundSize() != m.roundSize)
+            return QStringLiteral("a round of %1, expected %2").arg(w->roundSize()).arg(m.roundSize);
         if (q != m.questions || c != m.correct)
             return QStringLiteral("counters %1/%2, expected %3/%4").arg(c).arg(q).arg(m.correct).arg(m.questions);
         if (w->quizKind() != m.kind)
@@ -355,10 +446,12 @@ class TestRandomPlay : public QObject {
         if (seen != m.phase)
             return QStringLiteral("phase %1, expected %2").arg(PhaseName(seen), PhaseName(m.phase));
         const bool countFits = (seen == Phase::Ready && q == 0) || (seen == Phase::Asking && q >= 1)
-                            || (seen == Phase::Judged && q >= 1 && q < cNumStates)
-                            || (seen == Phase::Finished && q == cNumStates);
+                            || (seen == Phase::Judged && q >= 1 && q < m.roundSize)
+                            || (seen == Phase::Finished && q == m.roundSize);
         if (!countFits)
             return QStringLiteral("phase %1 with %2 questions").arg(PhaseName(seen)).arg(q);
+        if (w->mQuizReview->isEnabled() != (seen == Phase::Judged || seen == Phase::Finished))
+            return QStringLiteral("Auswertung %1 in phase %2").arg(w->mQuizReview->isEnabled() ? "enabled" : "disabled", PhaseName(seen));
 
         int checked = 0;
         for (int k = 1; k <= 5; ++k)
@@ -460,24 +553,24 @@ private slots:
             report(seed, count);
             QFAIL(qPrintable(QStringLiteral("at the start: ") + broken));
         }
-        int finished = 0;
+        finished = repeats = 0;
         std::set<int> kindsPlayed;
         for (int i = 0; i < count; ++i) {
-            const Phase before = m.phase;
+            const int finishedBefore = finished;
             act();
             QCoreApplication::processEvents();
-            if (m.phase == Phase::Finished && before != Phase::Finished) {
-                ++finished;
+            if (finished != finishedBefore)
                 kindsPlayed.insert(m.kind);
-            }
             broken = failure.isEmpty() ? violation() : failure;
             if (!broken.isEmpty()) {
                 report(seed, count);
                 QFAIL(qPrintable(QStringLiteral("after action %1 (%2): %3").arg(i + 1).arg(log.last(), broken)));
             }
         }
-        qInfo("%d quizzes finished, of %d kinds; %d showings of the picker, %d picks from a list, %lld message boxes",
-              finished, int(kindsPlayed.size()), showings, picks, static_cast<long long>(watcher.seen.size()));
+        qInfo("%d quizzes and rounds finished, of %d kinds; %d rounds of the wrong ones, %d reviews; %d showings of "
+              "the picker, %d picks from a list, %lld message boxes",
+              finished, int(kindsPlayed.size()), repeats, m.reviews, showings, picks,
+              static_cast<long long>(watcher.seen.size()));
         boxes = nullptr;
     }
 };

@@ -128,11 +128,12 @@ private slots:
             QVERIFY(!flags->isVisible());
             QCOMPARE(flags->flag(), ok ? picked : before);
             Click(w->btQuestion);
-            if (showing == 1)
+            // From the end of the first quiz, whose review makes its window.
+            if (showing == 16)
                 live = LiveObjects(w, flags);
         }
         QVERIFY2(LiveObjects(w, flags) <= live,
-                 qPrintable(QStringLiteral("%1 objects, %2 after the first showing").arg(LiveObjects(w, flags)).arg(live)));
+                 qPrintable(QStringLiteral("%1 objects, %2 after the first quiz").arg(LiveObjects(w, flags)).arg(live)));
         QCOMPARE(w->questions(), 200 - 12 * 16);
         QTRY_COMPARE(boxes.seen.size(), 12);
     }

@@ -15,6 +15,7 @@
 #include "velmap/mapgeometry.h"
 #include "velmap/velmap.h"
 #include "velquiz/velquiz.h"
+#include "velreview/velreview.h"
 
 namespace {
 
@@ -170,6 +171,38 @@ int main(int argc, char **argv)
         fVelMap->btOK->click();
     });
     quiz.btMap->click();
+    // A whole capitals quiz with mistakes (another capital, a trailing blank, no answer), and the
+    // review that follows its end box.
+    quiz.mQuizNew->trigger();
+    quiz.mSelCapitalsList->trigger();
+    QTimer endWatch;
+    endWatch.setInterval(50);
+    QObject::connect(&endWatch, &QTimer::timeout, &quiz, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            box->accept();
+        } else if (auto *review = qobject_cast<TfVelReview *>(modal); review && review->isVisible()) {
+            endWatch.stop();
+            review->activateWindow();
+            Save(review, QStringLiteral("review.png"));
+            review->reject();
+        }
+    });
+    for (int q = 0; q < 16; ++q) {
+        quiz.btQuestion->click();
+        const int s = StateOnScreen(quiz);
+        QString answer = cCapitals[s];
+        if (q == 2 || q == 7 || q == 11)
+            answer = cCapitals[s % 16 + 1];
+        else if (q == 5)
+            answer += QLatin1Char(' ');
+        else if (q == 9)
+            answer.clear();
+        TfVelQuiz::SetComboText(quiz.cobQuizItem, answer);
+        if (q == 15)
+            endWatch.start();
+        quiz.btQuestion->click();
+    }
 
     QTimer::singleShot(300, &quiz, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

@@ -9,6 +9,7 @@
 
 #include "platform/announcer.h"
 #include "platform/design.h"
+#include "platform/imagecell.h"
 #include "platform/palette.h"
 #include "platform/random.h"
 #include "platform/velapplication.h"
@@ -16,6 +17,7 @@
 #include "velflags/velflags.h"
 #include "velmap/mapgeometry.h"
 #include "velmap/velmap.h"
+#include "velreview/velreview.h"
 
 TfVelQuiz *fVelQuiz = nullptr;
 
@@ -101,6 +103,7 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     vel::KeepBaseFor(edEval, QColor(Qt::red), 4.0);
 
     connect(mQuizNew, &QAction::triggered, this, &TfVelQuiz::mQuizNewClick);
+    connect(mQuizReview, &QAction::triggered, this, &TfVelQuiz::mQuizReviewClick);
     connect(mQuizExit, &QAction::triggered, this, &TfVelQuiz::mQuizExitClick);
     connect(mHelpAbout, &QAction::triggered, this, &TfVelQuiz::mHelpAboutClick);
     ConnectKindItem(mSelCapitalsList, &TfVelQuiz::mSelCapitalsListClick);
@@ -268,9 +271,16 @@ void ResetQuiz(int &questions, int &correct)
     w->aJudged = {};
     w->iPicked = 0;
     w->questionAnnouncer->say(QString()); // no state asked
+    w->mQuizReview->setEnabled(false);    // nothing judged yet
 }
 
-void TfVelQuiz::mQuizNewClick() { ResetQuiz(iQuestions, iCorrect); }
+void TfVelQuiz::mQuizNewClick()
+{
+    // Back to quizzes of all sixteen.
+    aRecord.clear();
+    aRound.clear();
+    ResetQuiz(iQuestions, iCorrect);
+}
 
 void TfVelQuiz::btQuestionClick()
 {
@@ -283,10 +293,10 @@ void TfVelQuiz::btQuestionClick()
 void TfVelQuiz::DrawQuestion()
 {
     iQuestions = iQuestions + 1;
-    if (iQuestions > cNumStates)
+    if (iQuestions > roundSize())
         return;
     if (iQuestions == 1) {
-        aAsked = {};
+        aAsked = RoundStart();
         aJudged = {};
         mSelect->setEnabled(false);
     }
@@ -301,6 +311,7 @@ void TfVelQuiz::DrawQuestion()
         edQuizItem->clear();
     edEval->clear();
     announcer->say(QString());
+    mQuizReview->setEnabled(false); // not while an answer is awaited
     btQuestion->setText(QStringLiteral("Antwort"));
     btFlags->setEnabled(true);
     iPicked = 0;
@@ -325,7 +336,9 @@ void TfVelQuiz::JudgeAnswer()
     const QString given = (iQuiz == 2 || iQuiz == 5 || iQuiz == 6) ? edQuizItem->text() : cobQuizItem->currentText();
     QString right;
     GetAnswer(iQuiz, iLand, cCapitals, aAreaAnswers, aInhAnswers, right);
-    if (given == right) {
+    const bool correct = given == right;
+    aRecord.add(iLand, given, right, correct);
+    if (correct) {
         iCorrect = iCorrect + 1;
         SetWidgetColor(edEval, QPalette::Text, clLime);
         vel::SetFittedText(edEval, QStringLiteral("Richtig!"));
@@ -347,9 +360,10 @@ void TfVelQuiz::JudgeAnswer()
     const int rate = SuccessRate(iCorrect, iQuestions);
     edSuccess->setText(QString::number(rate) + QLatin1Char('%'));
     SetWidgetColor(edSuccess, QPalette::Base, SuccessColor(rate));
-    const bool last = iQuestions == cNumStates;
-    const QString end = QStringLiteral("Alle ") + QString::number(cNumStates)
-                      + QStringLiteral(" Bundesländer abgefragt. Ende von diesem Velora.");
+    const bool last = iQuestions == roundSize();
+    const QString end = !aRound.isEmpty() ? RepeatEndText(int(aRound.size()))
+                      : QStringLiteral("Alle ") + QString::number(cNumStates)
+                            + QStringLiteral(" Bundesländer abgefragt. Ende von diesem Velora.");
     // Heard by screen readers although the focus stays in the answer control. After the last
     // answer the end is told here too: a screen reader reads the end box's text as the box opens
     // only when it sees the box's window activated before the focus lands on its button, which
@@ -357,9 +371,11 @@ void TfVelQuiz::JudgeAnswer()
     announcer->say(edEval->text() + QStringLiteral(", Erfolgsquote ") + edSuccess->text()
                    + (last ? QStringLiteral(". ") + end : QString()));
     btQuestion->setText(QStringLiteral("Frage"));
+    mQuizReview->setEnabled(true);
     if (last) {
         QMessageBox::information(this, QStringLiteral("Velora"), end, QMessageBox::Ok);
         btQuestion->setEnabled(false);
+        OpenReview(); // however the box was closed
     }
 }
 
@@ -375,6 +391,7 @@ void TfVelQuiz::btFlagsClick()
         vel::VelApplication::ShowErrorBox(QString::fromUtf8(e.what()));
         return;
     }
+    KeepFlagPictures();
     // Only an OK in this showing gives an answer: after the close shortcut, the flag of an earlier
     // OK would be written as an answer the user did not choose now.
     if (shown == QDialog::Accepted && fVelFlags->flag() > 0)
@@ -407,4 +424,66 @@ void TfVelQuiz::btMapClick()
         fVelMap->ShowSolution(iLand, iPicked, named, keyboard);
     }
     edQuizItem->setFocus();
+}
+
+// ---- The review and the round of the wrong ones ----
+
+void TfVelQuiz::mQuizReviewClick()
+{
+    // The menu and its shortcut reach it only while enabled; a call from code keeps that rule.
+    if (mQuizReview->isEnabled())
+        OpenReview();
+}
+
+void TfVelQuiz::OpenReview()
+{
+    if (!review) {
+        review = new TfVelReview(this);
+        review->setAnswerFont(cobQuizItem->font());
+    }
+    QAction *items[] = {mSelCapitalsList, mSelCapitalsManual, mSelAreas, mSelInhabitants, mSelFlags, mSelMap};
+    TReviewSheet sheet;
+    sheet.kind = iQuiz;
+    sheet.caption = MenuCaption(items[iQuiz - 1]->text());
+    sheet.roundSize = roundSize();
+    sheet.finished = aRecord.size() == roundSize();
+    sheet.record = &aRecord;
+    sheet.flagPictures = &aFlagPictures;
+    if (review->ShowModal(sheet) == TfVelReview::Repeat)
+        StartRepeat();
+}
+
+void TfVelQuiz::StartRepeat()
+{
+    const QList<std::int32_t> wrong = aRecord.wrongStates();
+    if (wrong.isEmpty())
+        return;
+    aRecord.clear();
+    ResetQuiz(iQuestions, iCorrect);
+    aRound = wrong;
+    DrawQuestion(); // also disables "Auswahl": the kind stays
+}
+
+TArray1<bool, 1, cNumStates> TfVelQuiz::RoundStart() const
+{
+    // The draw skips asked states, so a round of fewer states starts with the others asked.
+    TArray1<bool, 1, cNumStates> asked{};
+    if (!aRound.isEmpty()) {
+        for (int i = 1; i <= cNumStates; ++i)
+            asked[i] = true;
+        for (std::int32_t s : aRound)
+            asked[s] = false;
+    }
+    return asked;
+}
+
+void TfVelQuiz::KeepFlagPictures()
+{
+    // Copies share the pictures' data: the review shows them without reading a file again.
+    for (int k = 1; k <= cNumStates; ++k) {
+        const int flag = fVelFlags->cellFlag(k);
+        const QImage &picture = fVelFlags->cell(k)->picture();
+        if (flag > 0 && !picture.isNull())
+            aFlagPictures[flag] = picture;
+    }
 }

@@ -4,13 +4,17 @@
 // derived from them and the state of the quiz under way. The flag picker (velflags.h) answers
 // the flag quiz through btFlagsClick, the map (velmap.h) the map quiz through btMapClick.
 #include <QMainWindow>
+#include <QImage>
 #include <QPalette>
+#include <array>
 #include <cstdint>
 
 #include "ui_velquiz.h"
 #include "velquiz/quizdata.h"
+#include "velreview/reviewdata.h"
 
 class QAction;
+class TfVelReview;
 namespace vel { class Announcer; }
 
 class TfVelQuiz;
@@ -46,9 +50,18 @@ public:
     const vel::Announcer *announcement() const { return announcer; }
     const vel::Announcer *questionAnnouncement() const { return questionAnnouncer; }
 
+    // The judged answers of the quiz or round under way, and the round: the states answered
+    // wrong that it repeats, empty in a quiz of all sixteen.
+    const TReviewRecord &record() const { return aRecord; }
+    const QList<std::int32_t> &roundStates() const { return aRound; }
+    int roundSize() const { return aRound.isEmpty() ? cNumStates : int(aRound.size()); }
+    // The review window, once it has been made.
+    TfVelReview *reviewWindow() const { return review; }
+
 public slots:
     void FormCreate();
     void mQuizNewClick();
+    void mQuizReviewClick();
     void mQuizExitClick();
     void mHelpAboutClick();
     void mSelCapitalsListClick();
@@ -66,6 +79,11 @@ private:
     void ConnectKindItem(QAction *item, void (TfVelQuiz::*handler)());
     void DrawQuestion();
     void JudgeAnswer();
+    // The review and the round of the states answered wrong.
+    void OpenReview();
+    void StartRepeat();
+    TArray1<bool, 1, cNumStates> RoundStart() const;
+    void KeepFlagPictures();
 
     friend void SetupQuiz(int, const TArrayS &, const TAreaGroups &, const TInhGroups &);
     friend void ResetQuiz(int &, int &);
@@ -85,11 +103,17 @@ private:
     TArrayS aInhAnswers;
     TAreaGroups aAreaGroups;
     TInhGroups aInhGroups;
-    TArray1<bool, 1, cNumStates> aAsked;
     // The map quiz: the states judged so far, named on the solution map, and the state the map
     // confirmed for the current question (0: none).
     TArray1<bool, 1, cNumStates> aJudged;
     std::int32_t iPicked = 0;
+    TArray1<bool, 1, cNumStates> aAsked; // states outside a repeat round count as asked
+
+    TReviewRecord aRecord;
+    QList<std::int32_t> aRound;
+    // Each flag's picture as the picker decoded it in this run, for the review's rows.
+    std::array<QImage, cNumStates + 1> aFlagPictures;
+    TfVelReview *review = nullptr; // made at first use, owned as a child
 };
 
 // Sets a TColor as a widget's palette role; clDefault restores the style's own colour.

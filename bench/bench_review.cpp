@@ -1,0 +1,107 @@
+// The review: opening it on a whole capitals quiz (filling the table and showing the window)
+// against the same table widget, alone, filled with the same sixteen rows and shown; and
+// recording one judged answer, which each judgement does.
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "app/windows.h"
+#include "bench/benchmain.h"
+#include "velreview/velreview.h"
+
+namespace {
+
+// A whole quiz of capitals, every third answer wrong, some with a trailing blank.
+TReviewRecord WholeQuiz()
+{
+    TReviewRecord record;
+    for (int s = 1; s <= cNumStates; ++s) {
+        const bool right = s % 3 != 0;
+        record.add(s, right ? cCapitals[s] : cCapitals[s % cNumStates + 1] + QLatin1Char(' '), cCapitals[s], right);
+    }
+    return record;
+}
+
+void BM_ReviewOpen(benchmark::State &state)
+{
+    VelWindows windows;
+    windows.quiz.show();
+    const TReviewRecord record = WholeQuiz();
+    auto *review = new TfVelReview(&windows.quiz);
+    review->setAnswerFont(windows.quiz.cobQuizItem->font());
+    TReviewSheet sheet;
+    sheet.caption = QStringLiteral("Hauptstädte (Liste)");
+    sheet.finished = true;
+    sheet.record = &record;
+    for (auto _ : state) {
+        review->Fill(sheet);
+        review->show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        review->hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReviewOpen)->Unit(benchmark::kMicrosecond);
+
+void BM_ReviewOpenFloor(benchmark::State &state)
+{
+    const TReviewRecord record = WholeQuiz();
+    QTableWidget table(0, 5);
+    table.setHorizontalHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Bundesland"), QStringLiteral("Deine Antwort"),
+                                     QStringLiteral("Richtige Antwort"), QStringLiteral("Ergebnis")});
+    table.resize(900, 600);
+    for (auto _ : state) {
+        table.clearContents();
+        table.setRowCount(int(record.size()));
+        for (int r = 0; r < int(record.size()); ++r) {
+            const TReviewEntry &e = record.at(r);
+            table.setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+            table.setItem(r, 1, new QTableWidgetItem(cStates[e.state]));
+            table.setItem(r, 2, new QTableWidgetItem(e.given));
+            table.setItem(r, 3, new QTableWidgetItem(e.right));
+            table.setItem(r, 4, new QTableWidgetItem(e.correct ? QStringLiteral("richtig") : QStringLiteral("falsch")));
+        }
+        table.show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        table.hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReviewOpenFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_RecordAnswer(benchmark::State &state)
+{
+    TReviewRecord record;
+    const QString given = QStringLiteral("München "), right = QStringLiteral("München");
+    std::int64_t answers = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        // A quiz's sixteen, then the record is cleared as "Neu" does.
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int s = 1; s <= cNumStates; ++s)
+            record.add(s, given, right, false);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        answers += cNumStates;
+        benchmark::DoNotOptimize(record.at(cNumStates - 1));
+        record.clear();
+    }
+    state.counters["ns_per_answer"] = answers ? 1e9 * seconds / double(answers) : 0.0;
+}
+BENCHMARK(BM_RecordAnswer);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench::Main(argc, argv,
+                       {{"opening the review, kind 1", "BM_ReviewOpen", "BM_ReviewOpenFloor", 1.3},
+                        {"recording one answer", "BM_RecordAnswer", "", 1000, "ns_per_answer", "ns"}});
+}

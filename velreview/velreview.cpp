@@ -1,0 +1,186 @@
+#include "velreview/velreview.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPixmap>
+#include <QShowEvent>
+#include <algorithm>
+
+#include "platform/accessible.h"
+#include "platform/design.h"
+#include "platform/palette.h"
+#include "platform/windowframe.h"
+
+namespace {
+
+// Qt reports a dialog shown modally without the modal state, as for the picker.
+class ReviewAccessible : public QAccessibleWidget {
+public:
+    explicit ReviewAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Dialog) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.modal = widget()->isModal() && widget()->isVisible();
+        return s;
+    }
+};
+
+// The marks of a wrong row on light and on dark schemes; the text on them is black or white,
+// whichever reads better, which is always above 4.5 : 1.
+const QColor kWrongLight(0xF6, 0xC9, 0xC9);
+const QColor kWrongDark(0x6E, 0x1F, 0x1F);
+
+QIcon DrawResultMark(bool correct)
+{
+    QPixmap mark(12, 12);
+    mark.fill(Qt::transparent);
+    QPainter p(&mark);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(correct ? QColor(0x1E, 0xA0, 0x3C) : QColor(0xD0, 0x20, 0x20));
+    p.drawEllipse(mark.rect().adjusted(1, 1, -1, -1));
+    return QIcon(mark);
+}
+
+// Drawn once: every row shows one of the two.
+const QIcon &ResultMark(bool correct)
+{
+    static const QIcon right = DrawResultMark(true), wrong = DrawResultMark(false);
+    return correct ? right : wrong;
+}
+
+} // namespace
+
+TfVelReview::TfVelReview(QWidget *parent) : QDialog(parent)
+{
+    vel::InstallAccessibleOnce<ReviewAccessible, TfVelReview>();
+    setupUi(this);
+    vel::ApplyDesign(this);
+    // A caption and a close button; on Wayland Qt's own frame would add minimise, which would
+    // hide a modal window with no way back: there it goes without, resized by its size grip.
+    vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                | Qt::WindowCloseButtonHint);
+    paMap->setVisible(false);
+    tbReview->horizontalHeader()->setStretchLastSection(true);
+    // Rows of one height, as the flag pictures need: measuring each row's contents costs more than
+    // the whole filling.
+    const int line = QFontMetrics(font()).height();
+    tbReview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tbReview->verticalHeader()->setDefaultSectionSize(std::max(line + 6, 28));
+    connect(btRepeat, &QPushButton::clicked, this, &TfVelReview::btRepeatClick);
+    connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfVelReview::btRepeatClick() { done(Repeat); }
+
+void TfVelReview::Fill(const TReviewSheet &sheet)
+{
+    const TReviewRecord &record = *sheet.record;
+    const int judged = int(record.size());
+    stHeading->setText(ReviewHeading(sheet.caption, judged, sheet.roundSize, sheet.finished));
+    laSummary->setText(ReviewSummary(record.correctCount(), judged));
+    setWindowTitle(stHeading->text());
+    // Heard with the window's name as it opens.
+    setAccessibleDescription(laSummary->text());
+
+    const bool flags = sheet.kind == 5 && sheet.flagPictures;
+    tbReview->setIconSize(flags ? QSize(40, 24) : QSize(12, 12));
+    tbReview->clearContents();
+    tbReview->setRowCount(judged);
+    rowCorrect.clear();
+    const QStringList headers = {QStringLiteral("Nr."), QStringLiteral("Bundesland"), QStringLiteral("Deine Antwort"),
+                                 QStringLiteral("Richtige Antwort"), QStringLiteral("Ergebnis")};
+    for (int r = 0; r < judged; ++r) {
+        const TReviewEntry &entry = record.at(r);
+        const TReviewRow row = ReviewRow(sheet.kind, r + 1, entry);
+        const QString cells[] = {row.number, row.state, row.given, row.right, row.result};
+        for (int c = colNumber; c <= colResult; ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            // A screen reader reads the row cell by cell: each but the first two carries its
+            // column's name, so that the row is heard as "2, Bayern, Deine Antwort München, ...".
+            if (c >= colGiven)
+                item->setData(Qt::AccessibleTextRole, headers[c] + QLatin1Char(' ') + cells[c]);
+            tbReview->setItem(r, c, item);
+        }
+        tbReview->item(r, colGiven)->setFont(answerFont);
+        tbReview->item(r, colNumber)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        tbReview->item(r, colResult)->setIcon(ResultMark(entry.correct));
+        if (flags) {
+            const QImage &picture = (*sheet.flagPictures)[entry.state];
+            if (!picture.isNull())
+                tbReview->item(r, colRight)->setIcon(QIcon(QPixmap::fromImage(picture)));
+        }
+        rowCorrect.append(entry.correct);
+    }
+    ColourRows();
+    // Each column as wide as its widest text, measured once per text: asking the view for each
+    // cell's size hint costs more than filling the table.
+    const QFontMetrics plain(tbReview->font()), fixed(answerFont);
+    const QFontMetrics header(tbReview->horizontalHeader()->font());
+    const int icon = tbReview->iconSize().width() + 8, pad = 14;
+    for (int c = colNumber; c < colResult; ++c) {
+        int width = header.horizontalAdvance(headers[c]) + pad;
+        for (int r = 0; r < judged; ++r) {
+            const QTableWidgetItem *item = tbReview->item(r, c);
+            const int text = (c == colGiven ? fixed : plain).horizontalAdvance(item->text());
+            width = std::max(width, text + pad + (c == colRight && !item->icon().isNull() ? icon : 0));
+        }
+        tbReview->setColumnWidth(c, width);
+    }
+
+    // The round of the wrong ones is offered once the round is over, and only if there are any.
+    btRepeat->setVisible(sheet.finished);
+    btRepeat->setEnabled(sheet.finished && judged > record.correctCount());
+    if (judged > 0)
+        tbReview->setCurrentCell(0, colState);
+}
+
+void TfVelReview::ColourRows()
+{
+    const QPalette pal = QApplication::palette(tbReview);
+    const QColor base = pal.color(QPalette::Base);
+    const bool dark = vel::ReadableOn(base) == QColor(Qt::white);
+    const QColor wrong = dark ? kWrongDark : kWrongLight;
+    for (int r = 0; r < int(rowCorrect.size()); ++r) {
+        const QColor background = rowCorrect[r] ? base : wrong;
+        for (int c = colNumber; c <= colResult; ++c) {
+            QTableWidgetItem *item = tbReview->item(r, c);
+            item->setBackground(background);
+            item->setForeground(vel::ReadableOn(background));
+        }
+    }
+    // The current cell's colours too: the styles' own highlight may carry white text too light on it.
+    QPalette p = tbReview->palette();
+    const QColor highlight = pal.color(QPalette::Highlight);
+    if (p.color(QPalette::HighlightedText) != vel::ReadableOn(highlight)) { // a new palette repolishes the table
+        p.setColor(QPalette::HighlightedText, vel::ReadableOn(highlight));
+        tbReview->setPalette(p);
+    }
+}
+
+int TfVelReview::ShowModal(const TReviewSheet &sheet)
+{
+    Fill(sheet);
+    return exec();
+}
+
+void TfVelReview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Keyboard users start on the first row's state.
+    if (!event->spontaneous() && tbReview->rowCount() > 0) {
+        tbReview->setCurrentCell(0, colState);
+        tbReview->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TfVelReview::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // A new colour scheme while the window is open.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        ColourRows();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The review window: after a quiz (or from "Auswertung" while it runs) every judged answer in a
+// table, the wrong ones marked, with the round of the states answered wrong offered at the end.
+// Made by the main window at first use, as its child; its texts come from reviewdata.h.
+#include <QDialog>
+#include <QFont>
+#include <QImage>
+#include <array>
+
+#include "ui_velreview.h"
+#include "velreview/reviewdata.h"
+
+// What one showing of the review is about.
+struct TReviewSheet {
+    int kind = 1;
+    QString caption;  // the kind's menu caption
+    int roundSize = cNumStates;
+    bool finished = false;
+    const TReviewRecord *record = nullptr;
+    // Each flag's picture as the picker decoded it in this run, by flag number; null where none.
+    const std::array<QImage, cNumStates + 1> *flagPictures = nullptr;
+};
+
+class TfVelReview : public QDialog, public Ui::TfVelReview {
+    Q_OBJECT
+public:
+    // The result of a showing ended by "Falsche üben".
+    static constexpr int Repeat = 2;
+    enum Column { colNumber, colState, colGiven, colRight, colResult };
+
+    explicit TfVelReview(QWidget *parent = nullptr);
+
+    // The answers are shown in this font (the answer list's).
+    void setAnswerFont(const QFont &font) { answerFont = font; }
+    // Fills the window for `sheet`; the record is read now and not kept.
+    void Fill(const TReviewSheet &sheet);
+    // Fills it and shows it modally: QDialog::Rejected when closed, Repeat for "Falsche üben".
+    int ShowModal(const TReviewSheet &sheet);
+    // Where a picture of the answers beside the table goes: its layout, in the hidden paMap.
+    QWidget *mapArea() const { return paMap; }
+
+public slots:
+    void btRepeatClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void ColourRows();
+
+    QFont answerFont;
+    QList<bool> rowCorrect;
+};
