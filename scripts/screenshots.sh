@@ -5,5 +5,5 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$top/build}
 cmake --build "$build" --target screenshots flag_pictures
 cd "$build"
-xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb ./screenshots "$top/docs"
+xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb ./screenshots "$top/docs"
 ls -l "$top/docs"

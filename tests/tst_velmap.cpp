@@ -10,6 +10,7 @@
 #include "testutil.h"
 #include "velmap/mapgeometry.h"
 #include "velmap/velmap.h"
+#include "velreview/velreview.h"
 
 using testutil::Click;
 using testutil::MessageBoxWatcher;
@@ -343,6 +344,70 @@ private slots:
             QCOMPARE(m->announcement()->message(), vel::map::RegionName(13) + QStringLiteral(", ausgewählt"));
             Click(m->btCancel);
         });
+    }
+
+    void theReviewShowsTheAnswersOnTheMap()
+    {
+        // Right, wrong (a neighbour's place) and unanswered questions; the review mid-quiz and at
+        // the end: its rows, and the map beside the table with the judged states marked.
+        MessageBoxWatcher boxes;
+        struct Seen {
+            QList<QStringList> rows;
+            std::array<vel::MapView::TMark, 17> marks{};
+            std::array<bool, 17> named{};
+            bool mapShown = false;
+        };
+        QList<Seen> seen;
+        boxes.onReview = [&](TfVelReview *r) {
+            Seen v;
+            v.rows = testutil::ReadReview(r).rows;
+            v.mapShown = r->answersMap() && r->answersMap()->isVisible();
+            for (int s = 1; s <= 16 && r->answersMap(); ++s) {
+                v.marks[std::size_t(s)] = r->answersMap()->mark(s);
+                v.named[std::size_t(s)] = r->answersMap()->named(s);
+            }
+            seen << v;
+        };
+        startMapQuiz();
+        QList<QStringList> want;
+        std::array<vel::MapView::TMark, 17> marks{};
+        for (int q = 1; q <= 16; ++q) {
+            Click(w->btQuestion);
+            const int state = asked();
+            const int pick = q % 3 == 0 ? vel::map::Neighbours(state).front() : q % 5 == 0 ? 0 : state;
+            inMap([&](TfVelMap *m) {
+                if (pick)
+                    ClickState(m, pick);
+                Click(m->btOK);
+            });
+            Click(w->btQuestion);
+            const QString name = U(expected::kStates[state - 1].name);
+            want << QStringList{QString::number(q), name,
+                                pick ? U(expected::kStates[pick - 1].name) : QStringLiteral("(keine Antwort)"),
+                                name + QStringLiteral(" (") + Phrase(state) + QLatin1Char(')'),
+                                pick == state ? QStringLiteral("richtig") : QStringLiteral("falsch")};
+            marks[std::size_t(state)] = pick == state ? vel::MapView::TMark::Right : vel::MapView::TMark::Wrong;
+            if (q == 5)
+                w->mQuizReview->trigger();
+        }
+        QCOMPARE(seen.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const int judged = i == 0 ? 5 : 16;
+            QCOMPARE(seen[i].rows, want.mid(0, judged));
+            QVERIFY(seen[i].mapShown);
+        }
+        // Mid-quiz only the five judged are marked and named; at the end all sixteen.
+        QCOMPARE(seen[1].marks, marks);
+        int markedMid = 0;
+        for (int s = 1; s <= 16; ++s) {
+            const bool judgedByFive = seen[0].marks[std::size_t(s)] != vel::MapView::TMark::None;
+            markedMid += judgedByFive;
+            if (judgedByFive)
+                QCOMPARE(seen[0].marks[std::size_t(s)], marks[std::size_t(s)]);
+            QCOMPARE(seen[0].named[std::size_t(s)], judgedByFive);
+            QVERIFY(seen[1].named[std::size_t(s)]);
+        }
+        QCOMPARE(markedMid, 5);
     }
 
     void coloursStandOutInEveryScheme_data()

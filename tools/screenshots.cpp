@@ -204,6 +204,33 @@ int main(int argc, char **argv)
         quiz.btQuestion->click();
     }
 
+    // A whole map quiz with mistakes (a neighbour's place, once nothing), and its review with the
+    // map beside the table. The answers go straight into the field the map would fill.
+    quiz.mQuizNew->trigger();
+    quiz.mSelMap->trigger();
+    QTimer mapEndWatch;
+    mapEndWatch.setInterval(50);
+    QObject::connect(&mapEndWatch, &QTimer::timeout, &quiz, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            box->accept();
+        } else if (auto *review = qobject_cast<TfVelReview *>(modal); review && review->isVisible()) {
+            mapEndWatch.stop();
+            review->activateWindow();
+            Save(review, QStringLiteral("review-map.png"));
+            review->reject();
+        }
+    });
+    for (int q = 0; q < 16; ++q) {
+        quiz.btQuestion->click();
+        const int s = StateOnScreen(quiz);
+        const int pick = q == 3 || q == 8 || q == 13 ? vel::map::Neighbours(s).front() : q == 10 ? 0 : s;
+        quiz.edQuizItem->setText(pick ? cStates[pick] : QString());
+        if (q == 15)
+            mapEndWatch.start();
+        quiz.btQuestion->click();
+    }
+
     QTimer::singleShot(300, &quiz, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (box) {

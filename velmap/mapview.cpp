@@ -194,6 +194,8 @@ MapView::~MapView() = default;
 
 bool MapView::named(int state) const
 {
+    if (mode_ == TMode::Review)
+        return marks_.at(std::size_t(state)) != TMark::None;
     return mode_ == TMode::Solution
         && (named_.at(std::size_t(state)) || state == asked_ || state == picked_);
 }
@@ -215,6 +217,17 @@ void MapView::showSolution(int asked, int picked, const TNamed &named)
     asked_ = asked;
     picked_ = picked;
     named_ = named;
+    setCursor(Qt::ArrowCursor);
+    update();
+}
+
+void MapView::showMarks(const TMarks &marks)
+{
+    mode_ = TMode::Review;
+    selected_ = hovered_ = focused_ = 0;
+    asked_ = picked_ = 0;
+    named_ = {};
+    marks_ = marks;
     setCursor(Qt::ArrowCursor);
     update();
 }
@@ -289,6 +302,8 @@ QString MapView::regionName(int state) const
     if (mode_ == TMode::Choose || !named(state))
         return map::RegionName(state);
     QString name = cStates[state];
+    if (mode_ == TMode::Review)
+        return name + (mark(state) == TMark::Right ? QStringLiteral(", richtig") : QStringLiteral(", falsch"));
     if (state == asked_)
         name += QStringLiteral(", gesucht");
     if (state == picked_ && picked_ != asked_)
@@ -457,11 +472,16 @@ void MapView::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.drawPixmap(0, 0, base_);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool solution = mode_ == TMode::Solution;
-    const bool wrongPick = solution && picked_ > 0 && picked_ != asked_;
+    const bool review = mode_ == TMode::Review;
+    const bool solution = mode_ == TMode::Solution || review;
+    const bool wrongPick = mode_ == TMode::Solution && picked_ > 0 && picked_ != asked_;
     const bool marked = focusMarkShown_ && hasFocus() && focused_ > 0;
+    const auto right = [&](int s) { return review ? mark(s) == TMark::Right : s == asked_; };
+    const auto wrong = [&](int s) { return review ? mark(s) == TMark::Wrong : wrongPick && s == picked_; };
 
     const auto fillOf = [&](int s) -> QColor {
+        if (review)
+            return right(s) ? c.asked : wrong(s) ? c.picked : c.land;
         if (solution)
             return s == asked_ ? c.asked : s == picked_ && wrongPick ? c.picked : c.land;
         return s == selected_ ? c.selected : s == hovered_ ? c.hover : c.land;
@@ -472,11 +492,11 @@ void MapView::paintEvent(QPaintEvent *)
     // A marked state's look, on the map and in its box alike: fill, hatching, outline, focus mark.
     const auto drawState = [&](const QPainterPath &path, int s) {
         p.fillPath(path, fillOf(s));
-        if (wrongPick && s == picked_)
+        if (wrong(s))
             p.fillPath(path, QBrush(c.hatch, Qt::BDiagPattern));
-        const bool strong = solution ? s == asked_ : s == selected_;
+        const bool strong = solution ? right(s) : s == selected_;
         QPen pen = strong ? thick : border;
-        if (solution && s == asked_)
+        if (solution && right(s))
             pen.setColor(c.askedOutline);
         p.strokePath(path, pen);
         if (marked && s == focused_) {
@@ -494,6 +514,10 @@ void MapView::paintEvent(QPaintEvent *)
     for (int s : order)
         if (s > 0 && std::find(over.begin(), over.end(), s) == over.end())
             over.push_back(s);
+    if (review)
+        for (int s = 1; s <= cNumStates; ++s)
+            if (mark(s) != TMark::None)
+                over.push_back(s);
     for (int s : over) {
         drawState(layout_.paths[std::size_t(s)], s);
         if (const int inset = map::InsetOf(s); inset >= 0) {
@@ -508,7 +532,8 @@ void MapView::paintEvent(QPaintEvent *)
     if (!solution)
         return;
     QFont font = p.font();
-    font.setPixelSize(12);
+    // Smaller on a smaller map (the review's), so that neighbours' names keep apart.
+    font.setPixelSize(std::clamp(int(layout_.mapRect.height() / 37), 9, 12));
     font.setBold(true);
     p.setFont(font);
     const QFontMetricsF fm(font);

@@ -27,8 +27,11 @@ TMapColours MapColours(const QColor &background, const QColor &highlight);
 class MapView : public QWidget {
     Q_OBJECT
 public:
-    enum class TMode { Choose, Solution };
+    enum class TMode { Choose, Solution, Review };
     using TNamed = std::array<bool, 17>; // 1-based; entry 0 unused
+    // How each state was answered in a review: not asked (yet), right or wrong.
+    enum class TMark { None, Right, Wrong };
+    using TMarks = std::array<TMark, 17>; // 1-based; entry 0 unused
 
     explicit MapView(QWidget *parent = nullptr);
     ~MapView() override;
@@ -38,6 +41,10 @@ public:
     // The solution: `asked` filled lime, `picked` (when another state) red and hatched, the states
     // in `named` and those two named. Nothing can be selected.
     void showSolution(int asked, int picked, const TNamed &named);
+    // The answers of a quiz at once: each judged state lime (right) or red and hatched (wrong),
+    // and named; the others neither. Nothing can be selected.
+    void showMarks(const TMarks &marks);
+    TMark mark(int state) const { return marks_.at(std::size_t(state)); }
 
     TMode mode() const { return mode_; }
     int selected() const { return selected_; }
@@ -91,6 +98,7 @@ private:
     int selected_ = 0, hovered_ = 0, focused_ = 0;
     int asked_ = 0, picked_ = 0;
     TNamed named_{};
+    TMarks marks_{};
     bool focusMarkShown_ = false;
     Announcer *announcer_ = nullptr;
     // The unmarked map, painted once for a size, scale and scheme.

@@ -1,6 +1,8 @@
 // The review's record and texts: see reviewdata.h.
 #include "velreview/reviewdata.h"
 
+#include "velmap/mapgeometry.h"
+
 #include <QLocale>
 
 int TReviewRecord::correctCount() const
@@ -80,6 +82,7 @@ QString ShownRightAnswer(int kind, const TReviewEntry &entry)
     case 3: return CompactLabel(entry.right) + QStringLiteral(" (") + GermanInteger(cAreas[s]) + QStringLiteral(" km\u00B2)");
     case 4: return CompactLabel(entry.right) + QStringLiteral(" (") + GermanDecimal(cInhabitants[s]) + QStringLiteral(" Millionen)");
     case 5: return QStringLiteral("Flagge von ") + cStates[s] + QStringLiteral(" (") + entry.right + QLatin1Char(')');
+    case 6: return cStates[s] + QStringLiteral(" (") + vel::map::PositionPhrase(s) + QLatin1Char(')');
     default: return entry.right;
     }
 }

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
 
@@ -13,6 +14,7 @@
 #include "platform/design.h"
 #include "platform/palette.h"
 #include "platform/windowframe.h"
+#include "velmap/mapview.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ TfVelReview::TfVelReview(QWidget *parent) : QDialog(parent)
     vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                                 | Qt::WindowCloseButtonHint);
     paMap->setVisible(false);
+    tableWidth = width();
     tbReview->horizontalHeader()->setStretchLastSection(true);
     // Rows of one height, as the flag pictures need: measuring each row's contents costs more than
     // the whole filling.
@@ -129,6 +132,45 @@ void TfVelReview::Fill(const TReviewSheet &sheet)
             width = std::max(width, text + pad + (c == colRight && !item->icon().isNull() ? icon : 0));
         }
         tbReview->setColumnWidth(c, width);
+    }
+
+    // In the map quiz the answers are also seen on the map: each judged state in the solution's
+    // marks and named, the others neither, so that mid-quiz nothing later is given away.
+    const bool onMap = sheet.kind == 6;
+    if (onMap && !reviewMap) {
+        reviewMap = new vel::MapView(paMap);
+        reviewMap->setObjectName(QStringLiteral("mvReview"));
+        reviewMap->setAccessibleName(QStringLiteral("Karte der Antworten"));
+        reviewMap->setMinimumSize(340, 300);
+        reviewMap->setFocusPolicy(Qt::NoFocus); // Tab goes from the table to the buttons
+        paMap->layout()->addWidget(reviewMap);
+    }
+    if (onMap) {
+        vel::MapView::TMarks marks{};
+        for (int r = 0; r < judged; ++r)
+            marks[std::size_t(record.at(r).state)] = record.at(r).correct ? vel::MapView::TMark::Right
+                                                                          : vel::MapView::TMark::Wrong;
+        reviewMap->showMarks(marks);
+    }
+    if (onMap) {
+        // Room for the whole table and the map beside it, as far as the screen allows; the map
+        // takes what the table leaves, within a size that keeps its names readable.
+        int table = 2 * tbReview->frameWidth() + 24 + header.horizontalAdvance(headers[colResult]) + pad + icon
+                  + plain.horizontalAdvance(QStringLiteral("falsch"));
+        for (int c = colNumber; c < colResult; ++c)
+            table += tbReview->columnWidth(c);
+        const QMargins m = layout()->contentsMargins();
+        const int frame = m.left() + m.right() + loContent->spacing();
+        int screenWidth = 1600;
+        if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen())
+            screenWidth = screen->availableGeometry().width() - 40;
+        const int map = std::clamp(screenWidth - table - frame, 340, 520);
+        reviewMap->setFixedWidth(map);
+        paMap->setVisible(true);
+        resize(std::min(screenWidth, table + map + frame), height());
+    } else if (paMap->isVisible()) {
+        paMap->setVisible(false);
+        resize(tableWidth, height());
     }
 
     // The round of the wrong ones is offered once the round is over, and only if there are any.

@@ -10,6 +10,8 @@
 #include "ui_velreview.h"
 #include "velreview/reviewdata.h"
 
+namespace vel { class MapView; }
+
 // What one showing of the review is about.
 struct TReviewSheet {
     int kind = 1;
@@ -38,6 +40,8 @@ public:
     int ShowModal(const TReviewSheet &sheet);
     // Where a picture of the answers beside the table goes: its layout, in the hidden paMap.
     QWidget *mapArea() const { return paMap; }
+    // The map of the answers in the map quiz; null until a map quiz is reviewed.
+    vel::MapView *answersMap() const { return reviewMap; }
 
 public slots:
     void btRepeatClick();
@@ -51,4 +55,6 @@ private:
 
     QFont answerFont;
     QList<bool> rowCorrect;
+    vel::MapView *reviewMap = nullptr;
+    int tableWidth = 0; // the designed width, for the table alone
 };
