@@ -5,6 +5,7 @@
 // plays the same actions, the quiz's own draws included), VELORA_ACTIONS its length.
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "reliabilityutil.h"
 #include "testutil.h"
 #include "velflags/velflags.h"
+#include "velmap/mapgeometry.h"
+#include "velmap/velmap.h"
 #include "velquiz/velquiz.h"
 
 using reliability::PickerStep;
@@ -79,6 +82,7 @@ class TestRandomPlay : public QObject {
         std::set<int> drawn;
         int lastState = 0;
         bool flagsEnabled = false;
+        bool mapEnabled = false; // "Karte" in the map quiz
         QStringList boxTitles; // every message box expected so far
         // The round: all sixteen, or the states answered wrong in the round before.
         std::set<int> round;
@@ -89,7 +93,7 @@ class TestRandomPlay : public QObject {
 
     QStringList log;
     QString failure;
-    int showings = 0, picks = 0, repeats = 0, finished = 0;
+    int showings = 0, mapShowings = 0, picks = 0, repeats = 0, finished = 0;
 
     int random(int n) { return int(rng() % quint64(n)); }
     bool chance(int percent) { return random(100) < percent; }
@@ -163,6 +167,7 @@ class TestRandomPlay : public QObject {
             ++m.questions;
             m.phase = Phase::Asking;
             m.flagsEnabled = true;
+            m.mapEnabled = true;
             log.last() += QStringLiteral(" -> drew %1").arg(cStates[state]);
         } else if (m.phase == Phase::Asking) {
             const bool right = given == rightAnswer(m.lastState);
@@ -170,6 +175,7 @@ class TestRandomPlay : public QObject {
                 ++m.correct;
             m.record.append({m.lastState, right});
             m.phase = m.questions == m.roundSize ? Phase::Finished : Phase::Judged;
+            m.mapEnabled = true; // the solution from now on
             log.last() += right ? QStringLiteral(" -> right") : QStringLiteral(" -> wrong");
             if (m.phase == Phase::Finished) {
                 m.boxTitles << QStringLiteral("Velora");
@@ -182,7 +188,9 @@ class TestRandomPlay : public QObject {
                 reviewed(true); // the review follows the end box by itself
             } else {
                 const QString eval = w->edEval->text();
-                if (right ? eval != QStringLiteral("Richtig!") : !eval.startsWith(QStringLiteral("Falsch! Richtige Antwort = ")))
+                const QString wrongText = m.kind == 6 ? QStringLiteral("Falsch! ") + cStates[m.lastState] + QStringLiteral(" liegt ")
+                                                      : QStringLiteral("Falsch! Richtige Antwort = ");
+                if (right ? eval != QStringLiteral("Richtig!") : !eval.startsWith(wrongText))
                     fail(QStringLiteral("judged \"%1\" as \"%2\"").arg(given, eval));
             }
         }
@@ -234,6 +242,7 @@ class TestRandomPlay : public QObject {
         m.lastState = state;
         m.phase = Phase::Asking;
         m.flagsEnabled = true;
+        m.mapEnabled = true;
     }
 
     void review()
@@ -250,6 +259,12 @@ class TestRandomPlay : public QObject {
     void type()
     {
         QWidget *field = answerField();
+        const QString before = givenAnswer();
+        // Only the map answers in the map quiz: whatever is typed, the field stays as it was.
+        const auto unchanged = qScopeGuard([&] {
+            if (m.kind == 6 && givenAnswer() != before)
+                fail(QStringLiteral("typing changed the map quiz's field to \"%1\"").arg(givenAnswer()));
+        });
         if (chance(30)) {
             // Typing over the whole field, mostly the right answer: the rates then spread over
             // the whole range instead of staying near zero.
@@ -338,6 +353,88 @@ class TestRandomPlay : public QObject {
         m.flagsEnabled = false;
     }
 
+    // "Karte": choosing while an answer is awaited (clicks anywhere on the map, then OK, Abbrechen,
+    // Escape or the system's close), the solution once judged; disabled otherwise.
+    void mapButton()
+    {
+        if (!w->btMap->isEnabled()) {
+            log << QStringLiteral("click the disabled map button");
+            testutil::Click(w->btMap);
+            if (QApplication::activeModalWidget())
+                fail(QStringLiteral("the disabled map button opened something"));
+            return;
+        }
+        const QString before = w->edQuizItem->text();
+        const bool choosing = m.phase == Phase::Asking;
+        const int how = random(4); // OK, Abbrechen, Escape, close
+        int selected = 0;
+        QString steps;
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            TfVelMap *map = fVelMap;
+            if (ran || !map || !map->isVisible() || QApplication::activeModalWidget() != map)
+                return;
+            ran = true;
+            poll.stop();
+            vel::MapView *v = map->mvMap;
+            if (v->mode() != (choosing ? vel::MapView::TMode::Choose : vel::MapView::TMode::Solution))
+                fail(QStringLiteral("the map opened in the wrong mode"));
+            if (!choosing) {
+                if (v->asked() != m.lastState)
+                    fail(QStringLiteral("the solution shows %1, asked was %2").arg(v->asked()).arg(m.lastState));
+                // Named: the states judged in this round so far, and the pick.
+                for (int st = 1; st <= cNumStates; ++st) {
+                    bool judged = st == v->picked();
+                    for (const auto &[state, right] : m.record)
+                        judged = judged || state == st;
+                    if (v->named(st) != judged)
+                        fail(QStringLiteral("%1 %2 on the solution").arg(cStates[st], v->named(st) ? "named" : "not named"));
+                }
+            } else if (v->selected() != 0) {
+                fail(QStringLiteral("a map showing began with a selection"));
+            }
+            for (int n = random(4); n > 0; --n) {
+                QPoint at(random(v->width()), random(v->height()));
+                if (choosing && chance(40))
+                    at = v->layout().toView.map(vel::map::LabelPoint(m.lastState)).toPoint();
+                QTest::mouseClick(v, Qt::LeftButton, {}, at);
+                steps += QStringLiteral(" (%1, %2)").arg(at.x()).arg(at.y());
+                const int hit = vel::map::StateAt(v->layout(), QPointF(at));
+                if (choosing && hit)
+                    selected = hit;
+            }
+            if (v->selected() != (choosing ? selected : 0))
+                fail(QStringLiteral("map selection %1, expected %2").arg(v->selected()).arg(selected));
+            if (how == 0)
+                QTest::mouseClick(map->btOK, Qt::LeftButton);
+            else if (how == 1 && map->btCancel->isVisible())
+                QTest::mouseClick(map->btCancel, Qt::LeftButton);
+            else if (how == 2)
+                QTest::keyClick(v, Qt::Key_Escape);
+            else
+                map->close();
+        });
+        poll.start();
+        testutil::Click(w->btMap);
+        log << QStringLiteral("map button%1:%2, %3").arg(choosing ? "" : " (solution)",
+                                                          steps.isEmpty() ? QStringLiteral(" no click") : steps)
+                                                     .arg(how == 0 ? "OK" : how == 1 ? "Abbrechen" : how == 2 ? "Escape" : "closed");
+        if (!ran)
+            return fail(QStringLiteral("the map did not show"));
+        ++mapShowings;
+        if (QApplication::activeModalWidget())
+            return fail(QStringLiteral("the map stayed open"));
+        // Only an OK while choosing writes, and ends the map for this question.
+        const bool ok = choosing && how == 0;
+        const QString text = ok && selected ? cStates[selected] : before;
+        if (w->edQuizItem->text() != text)
+            fail(QStringLiteral("answer field \"%1\" after the map, expected \"%2\"").arg(w->edQuizItem->text(), text));
+        if (ok)
+            m.mapEnabled = false;
+    }
+
     void newQuiz()
     {
         log << QStringLiteral("Neu");
@@ -349,14 +446,17 @@ class TestRandomPlay : public QObject {
         m.round.clear();
         m.roundSize = cNumStates;
         m.record.clear();
+        m.mapEnabled = false;
     }
 
     void chooseKind()
     {
-        const int kind = 1 + random(5);
+        const int kind = 1 + random(6);
         log << QStringLiteral("choose kind %1").arg(kind);
         if (kind == 5 && m.kind != 5)
             m.flagsEnabled = true;
+        if (kind != m.kind)
+            m.mapEnabled = false;
         kindItem(kind)->trigger();
         m.kind = kind;
     }
@@ -393,6 +493,8 @@ class TestRandomPlay : public QObject {
         if (r < 76) {
             if (m.kind == 5)
                 return flagButton();
+            if (m.kind == 6)
+                return mapButton();
             return questionButton(false);
         }
         if (r < 90) {
@@ -454,7 +556,7 @@ class TestRandomPlay : public QObject {
             return QStringLiteral("Auswertung %1 in phase %2").arg(w->mQuizReview->isEnabled() ? "enabled" : "disabled", PhaseName(seen));
 
         int checked = 0;
-        for (int k = 1; k <= 5; ++k)
+        for (int k = 1; k <= 6; ++k)
             if (kindItem(k)->isChecked())
                 checked += k == m.kind ? 1 : 100;
         if (checked != 1)
@@ -492,8 +594,11 @@ class TestRandomPlay : public QObject {
 
         // The controls of the kind, and its pick list unchanged.
         if (w->cobQuizItem->isVisible() != usesList() || w->edQuizItem->isVisible() == usesList()
-            || w->btFlags->isVisible() != (m.kind == 5))
+            || w->btFlags->isVisible() != (m.kind == 5) || w->btMap->isVisible() != (m.kind == 6)
+            || w->edQuizItem->isReadOnly() != (m.kind == 6))
             return QStringLiteral("answer controls do not fit kind %1").arg(m.kind);
+        if (m.kind == 6 && w->btMap->isEnabled() != m.mapEnabled)
+            return QStringLiteral("map button %1").arg(m.mapEnabled ? "disabled" : "enabled");
         if (usesList()) {
             QStringList items;
             for (int i = 0; i < w->cobQuizItem->count(); ++i)
@@ -568,8 +673,8 @@ private slots:
             }
         }
         qInfo("%d quizzes and rounds finished, of %d kinds; %d rounds of the wrong ones, %d reviews; %d showings of "
-              "the picker, %d picks from a list, %lld message boxes",
-              finished, int(kindsPlayed.size()), repeats, m.reviews, showings, picks,
+              "the picker, %d of the map, %d picks from a list, %lld message boxes",
+              finished, int(kindsPlayed.size()), repeats, m.reviews, showings, mapShowings, picks,
               static_cast<long long>(watcher.seen.size()));
         boxes = nullptr;
     }
