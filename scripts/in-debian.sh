@@ -151,10 +151,10 @@ if [ ! -x "$root/bin/bash" ]; then
 fi
 
 # The release's own suites, from the same archive: those of them it carries (a release may have
-# no -updates yet, say). The archive a machine installs from may be a snapshot older than its
-# Release files' Valid-Until, which apt then refuses as expired. Testing has no point releases
-# to pin such a snapshot to, so for its entries alone, and never root-wide, the date is not
-# checked; the signatures still are.
+# no -updates yet, say). Testing's Release files are valid for a week only, and the archive a
+# machine installs from may be a snapshot older than that, which apt then refuses as expired (a
+# stable release's main Release file carries no such limit). So for testing's entries alone,
+# never root-wide, apt does not check that date; it still checks the signatures.
 stanza() { # URI SUITE
   printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' "$1" "$2"
   [ "$release" = testing ] && printf 'Check-Valid-Until: no\n'
