@@ -1,7 +1,9 @@
 // The review: opening it on a whole capitals quiz (filling the table and showing the window)
-// against the same table widget, alone, filled with the same sixteen rows and shown; and
-// recording one judged answer, which each judgement does.
+// against the same table widget, alone, filled with the same sixteen rows and shown; the same
+// for a map quiz, whose review shows the map beside the table, against that table beside the
+// map's floor; and recording one judged answer, which each judgement does.
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -11,6 +13,7 @@
 
 #include "app/windows.h"
 #include "bench/benchmain.h"
+#include "bench/floormap.h"
 #include "velreview/velreview.h"
 
 namespace {
@@ -25,6 +28,82 @@ TReviewRecord WholeQuiz()
     }
     return record;
 }
+
+// A whole map quiz, every third answer a neighbour's place.
+TReviewRecord WholeMapQuiz()
+{
+    TReviewRecord record;
+    for (int s = 1; s <= cNumStates; ++s) {
+        const bool right = s % 3 != 0;
+        record.add(s, right ? cStates[s] : cStates[vel::map::Neighbours(s).front()], cStates[s], right);
+    }
+    return record;
+}
+
+void OpenReview(benchmark::State &state, int kind, const TReviewRecord &record)
+{
+    VelWindows windows;
+    windows.quiz.show();
+    auto *review = new TfVelReview(&windows.quiz);
+    review->setAnswerFont(windows.quiz.cobQuizItem->font());
+    TReviewSheet sheet;
+    sheet.kind = kind;
+    sheet.caption = kind == 6 ? QStringLiteral("Lage (Karte)") : QStringLiteral("Hauptstädte (Liste)");
+    sheet.finished = true;
+    sheet.record = &record;
+    for (auto _ : state) {
+        review->Fill(sheet);
+        review->show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        review->hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void FillTable(QTableWidget &table, const TReviewRecord &record)
+{
+    table.clearContents();
+    table.setRowCount(int(record.size()));
+    for (int r = 0; r < int(record.size()); ++r) {
+        const TReviewEntry &e = record.at(r);
+        table.setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
+        table.setItem(r, 1, new QTableWidgetItem(cStates[e.state]));
+        table.setItem(r, 2, new QTableWidgetItem(e.given));
+        table.setItem(r, 3, new QTableWidgetItem(e.right));
+        table.setItem(r, 4, new QTableWidgetItem(e.correct ? QStringLiteral("richtig") : QStringLiteral("falsch")));
+    }
+}
+
+void BM_ReviewOpenMap(benchmark::State &state) { OpenReview(state, 6, WholeMapQuiz()); }
+BENCHMARK(BM_ReviewOpenMap)->Unit(benchmark::kMicrosecond);
+
+// The floor of the map quiz's review: the bare table filled and, beside it, the map's floor.
+void BM_ReviewOpenMapFloor(benchmark::State &state)
+{
+    const TReviewRecord record = WholeMapQuiz();
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *table = new QTableWidget(0, 5);
+    table->setHorizontalHeaderLabels({QStringLiteral("Nr."), QStringLiteral("Bundesland"), QStringLiteral("Deine Antwort"),
+                                      QStringLiteral("Richtige Antwort"), QStringLiteral("Ergebnis")});
+    row->addWidget(table);
+    auto *map = new bench::FloorMap(QSize(520, 540));
+    map->setFixedSize(520, 540);
+    row->addWidget(map);
+    window.resize(1500, 600);
+    for (auto _ : state) {
+        FillTable(*table, record);
+        window.show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        window.hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReviewOpenMapFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_ReviewOpen(benchmark::State &state)
 {
@@ -103,5 +182,6 @@ int main(int argc, char **argv)
 {
     return bench::Main(argc, argv,
                        {{"opening the review, kind 1", "BM_ReviewOpen", "BM_ReviewOpenFloor", 1.3},
+                        {"opening the review of a map quiz", "BM_ReviewOpenMap", "BM_ReviewOpenMapFloor", 1.3},
                         {"recording one answer", "BM_RecordAnswer", "", 1000, "ns_per_answer", "ns"}});
 }

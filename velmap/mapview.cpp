@@ -414,11 +414,17 @@ void DrawLabel(QPainter &p, const QPointF &centre, const QString &text, const TM
     const QStringList lines = text.split(QLatin1Char('\n'));
     const qreal lineHeight = fm.height();
     qreal y = centre.y() - lineHeight * lines.size() / 2 + fm.ascent();
+    // The halo as the text drawn around itself, a pixel out each way: glyphs come from the glyph
+    // cache, where stroking the text's outline would cost more than the whole map.
+    static constexpr QPointF kAround[] = {{-1.2, 0}, {1.2, 0}, {0, -1.2}, {0, 1.2},
+                                          {-0.85, -0.85}, {0.85, -0.85}, {-0.85, 0.85}, {0.85, 0.85}};
     for (const QString &line : lines) {
-        QPainterPath path;
-        path.addText(centre.x() - fm.horizontalAdvance(line) / 2, y, p.font(), line);
-        p.strokePath(path, QPen(c.halo, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.fillPath(path, c.label);
+        const QPointF at(centre.x() - fm.horizontalAdvance(line) / 2, y);
+        p.setPen(c.halo);
+        for (const QPointF &d : kAround)
+            p.drawText(at + d, line);
+        p.setPen(c.label);
+        p.drawText(at, line);
         y += lineHeight;
     }
 }
@@ -469,9 +475,34 @@ void MapView::paintEvent(QPaintEvent *)
         baseLand_ = c.land;
         baseBorder_ = c.border;
     }
+    if (mode_ == TMode::Review) {
+        // The review's map changes only with its marks: painted once for them, as the base is.
+        if (reviewCache_.isNull() || reviewCache_.devicePixelRatio() != dpr || reviewCache_.size() != base_.size()
+            || reviewMarks_ != marks_ || reviewLand_ != c.land || reviewBorder_ != c.border) {
+            reviewCache_ = QPixmap(base_.size());
+            reviewCache_.setDevicePixelRatio(dpr);
+            reviewCache_.fill(Qt::transparent);
+            QPainter rp(&reviewCache_);
+            rp.drawPixmap(0, 0, base_);
+            rp.setRenderHint(QPainter::Antialiasing);
+            paintMarks(rp, c);
+            reviewMarks_ = marks_;
+            reviewLand_ = c.land;
+            reviewBorder_ = c.border;
+        }
+        QPainter(this).drawPixmap(0, 0, reviewCache_);
+        return;
+    }
     QPainter p(this);
     p.drawPixmap(0, 0, base_);
     p.setRenderHint(QPainter::Antialiasing);
+    paintMarks(p, c);
+}
+
+// What the base does not show: the marked states, on the map and in their boxes, and the names.
+void MapView::paintMarks(QPainter &p, const TMapColours &c) const
+{
+    const qreal dpr = devicePixelRatioF();
     const bool review = mode_ == TMode::Review;
     const bool solution = mode_ == TMode::Solution || review;
     const bool wrongPick = mode_ == TMode::Solution && picked_ > 0 && picked_ != asked_;
@@ -486,8 +517,12 @@ void MapView::paintEvent(QPaintEvent *)
             return s == asked_ ? c.asked : s == picked_ && wrongPick ? c.picked : c.land;
         return s == selected_ ? c.selected : s == hovered_ ? c.hover : c.land;
     };
-    const QPen border(c.border, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    const QPen thick(c.border, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    // Cosmetic, in device pixels as wide as the logical ones: the raster engine strokes these
+    // several times faster, which the review's sixteen marked states need.
+    QPen border(c.border, dpr, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    border.setCosmetic(true);
+    QPen thick(c.border, 3 * dpr, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    thick.setCosmetic(true);
 
     // A marked state's look, on the map and in its box alike: fill, hatching, outline, focus mark.
     const auto drawState = [&](const QPainterPath &path, int s) {

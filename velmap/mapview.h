@@ -90,6 +90,7 @@ protected:
 private:
     void setHovered(int state);
     void paintBase(QPainter &p, const TMapColours &c) const;
+    void paintMarks(QPainter &p, const TMapColours &c) const;
     void announce(const QString &message);
     void notifyFocus();
 
@@ -104,6 +105,10 @@ private:
     // The unmarked map, painted once for a size, scale and scheme.
     QPixmap base_;
     QColor baseLand_, baseBorder_;
+    // The review's map with its marks, painted once for them.
+    QPixmap reviewCache_;
+    TMarks reviewMarks_{};
+    QColor reviewLand_, reviewBorder_;
 };
 
 } // namespace vel
