@@ -165,6 +165,9 @@ private slots:
             QCOMPARE(m->laHint->text(), QStringLiteral("Wo liegt ") + w->edLand->text()
                                             + QStringLiteral("? Anklicken, dann OK drücken."));
             QCOMPARE(m->mvMap->selected(), 0); // each showing starts afresh
+            // For screen readers the hint, and the keys.
+            QVERIFY(m->accessibleDescription().startsWith(m->laHint->text() + QLatin1Char(' ')));
+            QVERIFY(m->accessibleDescription().contains(QStringLiteral("Pfeiltasten")));
             ClickState(m, other);
             Click(m->btOK);
         });
@@ -291,6 +294,10 @@ private slots:
             QCOMPARE(v->focused(), 7);
             QTest::keyClick(v, Qt::Key_Left);
             QCOMPARE(v->focused(), 10);
+            QTest::keyClick(v, Qt::Key_Left);
+            // Nothing lies west of Nordrhein-Westfalen: the focus stays and is told again.
+            QCOMPARE(v->focused(), 10);
+            QCOMPARE(m->announcement()->message(), vel::map::RegionName(10));
             QTest::keyClick(v, Qt::Key_Space);
             QCOMPARE(v->selected(), 10);
             QCOMPARE(m->announcement()->message(), vel::map::RegionName(10) + QStringLiteral(", ausgewählt"));
