@@ -53,6 +53,8 @@ private:
 void SetFlagsWithoutBorderButtons(QWidget *window, Qt::WindowFlags flags)
 {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Qt keeps a frame for any border button asked for, and its frame there has them all.
+        flags &= ~(Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint);
         flags |= Qt::FramelessWindowHint;
         new EdgePainter(window);
     }

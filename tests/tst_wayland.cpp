@@ -1,7 +1,7 @@
 // The program as a Wayland client (Weston, where Qt draws the window frames itself): both windows
 // at their designed sizes, the main window with a frame that never maximises, the picker without
 // any border button, modal, and a flag question played to its judgement; the map window likewise,
-// with a map question.
+// with a map question; and the review, modal, without Qt's frame but resizable.
 #include <QMargins>
 #include <QTest>
 #include <QWindow>
@@ -11,6 +11,7 @@
 #include "velflags/velflags.h"
 #include "velmap/mapgeometry.h"
 #include "velmap/velmap.h"
+#include "velreview/velreview.h"
 #include "velquiz/velquiz.h"
 
 class TestWayland : public QObject, protected testutil::WindowsFixture {
@@ -124,6 +125,34 @@ private slots:
         QCOMPARE(w->edQuizItem->text(), cStates[land]);
         w->btQuestion->click();
         QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
+    }
+
+    void reviewModalWithoutFrame()
+    {
+        // After the map question above: judged, so "Auswertung" opens the review.
+        QVERIFY(w->mQuizReview->isEnabled());
+        QMargins frame(-1, -1, -1, -1);
+        QWindow *modal = nullptr;
+        int rows = -1;
+        bool resized = false;
+        QTimer::singleShot(0, [&] {
+            (void)QTest::qWaitFor([&] { return w->reviewWindow() && w->reviewWindow()->isVisible(); });
+            TfVelReview *r = w->reviewWindow();
+            (void)QTest::qWaitForWindowExposed(r);
+            frame = r->windowHandle()->frameMargins();
+            modal = QGuiApplication::modalWindow();
+            rows = r->tbReview->rowCount();
+            // Resizable by the user, though no frame offers it.
+            const QSize before = r->size();
+            r->resize(before + QSize(60, 40));
+            resized = QTest::qWaitFor([&] { return r->size() == before + QSize(60, 40); }, 2000);
+            r->btClose->click();
+        });
+        w->mQuizReview->trigger();
+        QCOMPARE(frame, QMargins());
+        QVERIFY(modal && modal == w->reviewWindow()->windowHandle());
+        QCOMPARE(rows, 1);
+        QVERIFY(resized);
     }
 };
 
