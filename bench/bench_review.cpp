@@ -105,27 +105,7 @@ void BM_ReviewOpenMapFloor(benchmark::State &state)
 }
 BENCHMARK(BM_ReviewOpenMapFloor)->Unit(benchmark::kMicrosecond);
 
-void BM_ReviewOpen(benchmark::State &state)
-{
-    VelWindows windows;
-    windows.quiz.show();
-    const TReviewRecord record = WholeQuiz();
-    auto *review = new TfVelReview(&windows.quiz);
-    review->setAnswerFont(windows.quiz.cobQuizItem->font());
-    TReviewSheet sheet;
-    sheet.caption = QStringLiteral("Hauptstädte (Liste)");
-    sheet.finished = true;
-    sheet.record = &record;
-    for (auto _ : state) {
-        review->Fill(sheet);
-        review->show();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        review->hide();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-}
+void BM_ReviewOpen(benchmark::State &state) { OpenReview(state, 1, WholeQuiz()); }
 BENCHMARK(BM_ReviewOpen)->Unit(benchmark::kMicrosecond);
 
 void BM_ReviewOpenFloor(benchmark::State &state)
@@ -136,16 +116,7 @@ void BM_ReviewOpenFloor(benchmark::State &state)
                                      QStringLiteral("Richtige Antwort"), QStringLiteral("Ergebnis")});
     table.resize(900, 600);
     for (auto _ : state) {
-        table.clearContents();
-        table.setRowCount(int(record.size()));
-        for (int r = 0; r < int(record.size()); ++r) {
-            const TReviewEntry &e = record.at(r);
-            table.setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
-            table.setItem(r, 1, new QTableWidgetItem(cStates[e.state]));
-            table.setItem(r, 2, new QTableWidgetItem(e.given));
-            table.setItem(r, 3, new QTableWidgetItem(e.right));
-            table.setItem(r, 4, new QTableWidgetItem(e.correct ? QStringLiteral("richtig") : QStringLiteral("falsch")));
-        }
+        FillTable(table, record);
         table.show();
         QCoreApplication::processEvents();
         state.PauseTiming();

@@ -1,7 +1,6 @@
 #include "velreview/velreview.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
@@ -17,18 +16,6 @@
 #include "velmap/mapview.h"
 
 namespace {
-
-// Qt reports a dialog shown modally without the modal state, as for the picker.
-class ReviewAccessible : public QAccessibleWidget {
-public:
-    explicit ReviewAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Dialog) {}
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.modal = widget()->isModal() && widget()->isVisible();
-        return s;
-    }
-};
 
 // The marks of a wrong row on light and on dark schemes; the text on them is black or white,
 // whichever reads better, which is always above 4.5 : 1.
@@ -58,7 +45,7 @@ const QIcon &ResultMark(bool correct)
 
 TfVelReview::TfVelReview(QWidget *parent) : QDialog(parent)
 {
-    vel::InstallAccessibleOnce<ReviewAccessible, TfVelReview>();
+    vel::InstallAccessibleOnce<vel::ModalDialogAccessible, TfVelReview>();
     setupUi(this);
     vel::ApplyDesign(this);
     // A caption and a close button; on Wayland Qt's own frame would add minimise, which would
