@@ -1,6 +1,7 @@
 // The map quiz through the real windows: "Karte" in each state of a question, choosing on the map
 // by mouse and by keys, the judgement, the solution map, and what screen readers get.
 #include <QAccessible>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -281,7 +282,8 @@ private slots:
         WhenMapShown([&](TfVelMap *m) {
             ran = true;
             vel::MapView *v = m->mvMap;
-            QCOMPARE(QApplication::focusWidget(), v);
+            // Once the window system has activated the map window (later on a loaded machine).
+            QTRY_COMPARE(QApplication::focusWidget(), v);
             QVERIFY(v->focusMarkShown()); // opened by a key: the mark at once
             QCOMPARE(v->focused(), 0);
             QTest::keyClick(v, Qt::Key_Right);
@@ -345,8 +347,20 @@ private slots:
                     QVERIFY2(!n.contains(U(expected::kStates[s - 1].name)), qPrintable(n));
                     QVERIFY2(!n.contains(U(expected::kStates[s - 1].capital)), qPrintable(n));
                 }
+            // The state under the pointer is lighter; one selected takes the selection colour.
+            const vel::TMapColours colours = vel::MapColours(m->mvMap->palette().color(QPalette::Window),
+                                                             m->mvMap->palette().color(QPalette::Highlight));
+            // (sent as the window system sends it: the offscreen platform has no pointer to move)
+            const QPoint over = WhereIs(m, 16);
+            QMouseEvent move(QEvent::MouseMove, QPointF(over), QPointF(m->mvMap->mapToGlobal(over)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(m->mvMap, &move);
+            QCOMPARE(m->mvMap->hovered(), 16);
+            QCOMPARE(m->mvMap->grab().toImage().pixel(WhereIs(m, 16)), colours.hover.rgb());
+            QCOMPARE(m->mvMap->grab().toImage().pixel(WhereIs(m, 2)), colours.land.rgb());
             // Selecting is heard, and seen as the item's state.
             ClickState(m, 13);
+            QCOMPARE(m->mvMap->grab().toImage().pixel(WhereIs(m, 13)), colours.selected.rgb());
             QVERIFY(map->child(9)->state().selected);
             QCOMPARE(m->announcement()->message(), vel::map::RegionName(13) + QStringLiteral(", ausgewählt"));
             Click(m->btCancel);
