@@ -140,7 +140,8 @@ void BM_RecordAnswer(benchmark::State &state)
             record.add(s, given, right, false);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         answers += cNumStates;
-        benchmark::DoNotOptimize(record.at(cNumStates - 1));
+        const TReviewEntry *last = &record.at(cNumStates - 1);
+        benchmark::DoNotOptimize(last);
         record.clear();
     }
     state.counters["ns_per_answer"] = answers ? 1e9 * seconds / double(answers) : 0.0;
