@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/announcer.h"
 #include "platform/palette.h"
 #include "testutil.h"
 #include "velflags/velflags.h"
@@ -195,7 +196,12 @@ private slots:
         QFETCH(int, kind);
         MessageBoxWatcher boxes;
         QList<qsizetype> boxesBefore; // end boxes seen as each review opens
-        boxes.onReview = [&](TfVelReview *) { boxesBefore << boxes.seen.size(); };
+        QStringList told; // what screen readers were told as each review came up
+        boxes.onReview = [&](TfVelReview *r) {
+            boxesBefore << boxes.seen.size();
+            (void)QTest::qWaitFor([r] { return !r->announcement()->message().isEmpty(); }, 2000);
+            told << r->announcement()->message();
+        };
         chooseKind(kind);
         QVERIFY(!w->reviewWindow()); // made at first use
         QList<QStringList> want;
@@ -230,6 +236,8 @@ private slots:
         const ReviewSeen &end = boxes.reviews[1];
         QCOMPARE(end.heading, U("Auswertung: ") + U(kCaptions[kind - 1]));
         QCOMPARE(end.summary, U("10 von 16 richtig, Erfolgsquote 62%"));
+        QCOMPARE(told, QStringList({U("Auswertung: ") + U(kCaptions[kind - 1]) + U(" (nach 5 von 16 Fragen). 2 von 5 richtig, Erfolgsquote 40%"),
+                                    U("Auswertung: ") + U(kCaptions[kind - 1]) + U(". 10 von 16 richtig, Erfolgsquote 62%")}));
         QCOMPARE(end.description, end.summary);
         QCOMPARE(end.rows, want);
         QVERIFY(end.repeatShown && end.repeatEnabled);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/accessible.h"
+#include "platform/announcer.h"
 #include "platform/design.h"
 #include "platform/palette.h"
 #include "platform/windowframe.h"
@@ -54,6 +55,7 @@ TfVelReview::TfVelReview(QWidget *parent) : QDialog(parent)
                                                 | Qt::WindowCloseButtonHint);
     paMap->setVisible(false);
     tableWidth = width();
+    announcer = new vel::Announcer(QStringLiteral("Auswertung"), this);
     tbReview->horizontalHeader()->setStretchLastSection(true);
     // Rows of one height, as the flag pictures need: measuring each row's contents costs more than
     // the whole filling.
@@ -204,6 +206,21 @@ void TfVelReview::showEvent(QShowEvent *event)
         tbReview->setCurrentCell(0, colState);
         tbReview->setFocus(Qt::OtherFocusReason);
     }
+    if (!event->spontaneous()) {
+        announcer->say(QString());
+        announcePending = true;
+    }
+}
+
+bool TfVelReview::event(QEvent *event)
+{
+    // The summary is told once the window is active, in a notification of its own: Orca 48 does
+    // not always read a dialog's description when the focus lands in it the moment it opens.
+    if (event->type() == QEvent::WindowActivate && announcePending) {
+        announcePending = false;
+        announcer->say(stHeading->text() + QStringLiteral(". ") + laSummary->text());
+    }
+    return QDialog::event(event);
 }
 
 void TfVelReview::changeEvent(QEvent *event)

@@ -10,7 +10,7 @@
 #include "ui_velreview.h"
 #include "velreview/reviewdata.h"
 
-namespace vel { class MapView; }
+namespace vel { class Announcer; class MapView; }
 
 // What one showing of the review is about.
 struct TReviewSheet {
@@ -42,12 +42,15 @@ public:
     QWidget *mapArea() const { return paMap; }
     // The map of the answers in the map quiz; null until a map quiz is reviewed.
     vel::MapView *answersMap() const { return reviewMap; }
+    // What screen readers were told as the window came up: its heading and summary.
+    const vel::Announcer *announcement() const { return announcer; }
 
 public slots:
     void btRepeatClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -56,5 +59,7 @@ private:
     QFont answerFont;
     QList<bool> rowCorrect;
     vel::MapView *reviewMap = nullptr;
+    vel::Announcer *announcer = nullptr;
+    bool announcePending = false;
     int tableWidth = 0; // the designed width, for the table alone
 };
