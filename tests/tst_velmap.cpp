@@ -71,6 +71,17 @@ void ClickState(TfVelMap *m, int state) { QTest::mouseClick(m->mvMap, Qt::LeftBu
 
 QString Phrase(int state) { return U(expected::kPositionPhrases[state - 1]); }
 
+// What a screen reader hears of each state while choosing, in the states' order.
+constexpr const char *kRegionNames[16] = {
+    "Gebiet im Südwesten, 3 Nachbarn",   "Gebiet im Südosten, 4 Nachbarn",    "Gebiet im Nordosten, 1 Nachbar",
+    "Gebiet im Nordosten, 5 Nachbarn",   "Gebiet im Nordwesten, 1 Nachbar",   "Gebiet im Norden, 2 Nachbarn",
+    "Gebiet in der Mitte, 6 Nachbarn",   "Gebiet im Nordosten, 3 Nachbarn",   "Gebiet im Nordwesten, 9 Nachbarn",
+    "Gebiet ganz im Westen, 3 Nachbarn", "Gebiet im Südwesten, 4 Nachbarn",   "Gebiet im Südwesten, 1 Nachbar",
+    "Gebiet ganz im Osten, 4 Nachbarn",  "Gebiet in der Mitte, 4 Nachbarn",   "Gebiet ganz im Norden, 3 Nachbarn",
+    "Gebiet in der Mitte, 5 Nachbarn",
+};
+QString Region(int state) { return U(kRegionNames[state - 1]); }
+
 QString Wrong(int state)
 {
     return QStringLiteral("Falsch! ") + U(expected::kStates[state - 1].name) + QStringLiteral(" liegt ") + Phrase(state)
@@ -251,7 +262,7 @@ private slots:
                 for (int s = 1; s <= 16; ++s) {
                     const bool named = judged.contains(s) || s == pick;
                     QCOMPARE(m->mvMap->named(s), named);
-                    QString name = named ? U(expected::kStates[s - 1].name) : vel::map::RegionName(s);
+                    QString name = named ? U(expected::kStates[s - 1].name) : Region(s);
                     if (named && s == state)
                         name += QStringLiteral(", gesucht");
                     if (named && s == pick && pick != state)
@@ -299,10 +310,10 @@ private slots:
             QTest::keyClick(v, Qt::Key_Left);
             // Nothing lies west of Nordrhein-Westfalen: the focus stays and is told again.
             QCOMPARE(v->focused(), 10);
-            QCOMPARE(m->announcement()->message(), vel::map::RegionName(10));
+            QCOMPARE(m->announcement()->message(), Region(10));
             QTest::keyClick(v, Qt::Key_Space);
             QCOMPARE(v->selected(), 10);
-            QCOMPARE(m->announcement()->message(), vel::map::RegionName(10) + QStringLiteral(", ausgewählt"));
+            QCOMPARE(m->announcement()->message(), Region(10) + QStringLiteral(", ausgewählt"));
             QTest::keyClick(v, Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), m->btOK);
             QTest::keyClick(m->btOK, Qt::Key_Tab);
@@ -334,7 +345,7 @@ private slots:
             for (int i = 0; i < 16; ++i) {
                 QAccessibleInterface *region = map->child(i);
                 QCOMPARE(region->role(), QAccessible::ListItem);
-                QCOMPARE(region->text(QAccessible::Name), vel::map::RegionName(order[i]));
+                QCOMPARE(region->text(QAccessible::Name), Region(order[i]));
                 QCOMPARE(region->text(QAccessible::Description), QString());
                 QVERIFY(region->state().selectable);
                 // Its extents are its outline's on the map, inside the map control.
@@ -362,7 +373,7 @@ private slots:
             ClickState(m, 13);
             QCOMPARE(m->mvMap->grab().toImage().pixel(WhereIs(m, 13)), colours.selected.rgb());
             QVERIFY(map->child(9)->state().selected);
-            QCOMPARE(m->announcement()->message(), vel::map::RegionName(13) + QStringLiteral(", ausgewählt"));
+            QCOMPARE(m->announcement()->message(), Region(13) + QStringLiteral(", ausgewählt"));
             Click(m->btCancel);
         });
     }
