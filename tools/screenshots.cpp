@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "platform/imagecell.h"
 #include "platform/random.h"
@@ -51,6 +52,32 @@ void Play(TfVelQuiz &quiz, int right, int wrong)
             TfVelQuiz::SetComboText(quiz.cobQuizItem, answer);
         else
             quiz.edQuizItem->setText(answer);
+        quiz.btQuestion->click();
+    }
+}
+
+// Plays a whole quiz of sixteen, each answer given by `answer(question, state)`, closes the end
+// box and grabs the review that follows it.
+void PlayToReview(TfVelQuiz &quiz, const QString &shot, const std::function<void(int, int)> &answer)
+{
+    QTimer endWatch;
+    endWatch.setInterval(50);
+    QObject::connect(&endWatch, &QTimer::timeout, &quiz, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            box->accept();
+        } else if (auto *review = qobject_cast<TfVelReview *>(modal); review && review->isVisible()) {
+            endWatch.stop();
+            review->activateWindow();
+            Save(review, shot);
+            review->reject();
+        }
+    });
+    for (int q = 0; q < 16; ++q) {
+        quiz.btQuestion->click();
+        answer(q, StateOnScreen(quiz));
+        if (q == 15)
+            endWatch.start();
         quiz.btQuestion->click();
     }
 }
@@ -175,22 +202,7 @@ int main(int argc, char **argv)
     // review that follows its end box.
     quiz.mQuizNew->trigger();
     quiz.mSelCapitalsList->trigger();
-    QTimer endWatch;
-    endWatch.setInterval(50);
-    QObject::connect(&endWatch, &QTimer::timeout, &quiz, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            box->accept();
-        } else if (auto *review = qobject_cast<TfVelReview *>(modal); review && review->isVisible()) {
-            endWatch.stop();
-            review->activateWindow();
-            Save(review, QStringLiteral("review.png"));
-            review->reject();
-        }
-    });
-    for (int q = 0; q < 16; ++q) {
-        quiz.btQuestion->click();
-        const int s = StateOnScreen(quiz);
+    PlayToReview(quiz, QStringLiteral("review.png"), [&](int q, int s) {
         QString answer = cCapitals[s];
         if (q == 2 || q == 7 || q == 11)
             answer = cCapitals[s % 16 + 1];
@@ -199,37 +211,16 @@ int main(int argc, char **argv)
         else if (q == 9)
             answer.clear();
         TfVelQuiz::SetComboText(quiz.cobQuizItem, answer);
-        if (q == 15)
-            endWatch.start();
-        quiz.btQuestion->click();
-    }
+    });
 
     // A whole map quiz with mistakes (a neighbour's place, once nothing), and its review with the
     // map beside the table. The answers go straight into the field the map would fill.
     quiz.mQuizNew->trigger();
     quiz.mSelMap->trigger();
-    QTimer mapEndWatch;
-    mapEndWatch.setInterval(50);
-    QObject::connect(&mapEndWatch, &QTimer::timeout, &quiz, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            box->accept();
-        } else if (auto *review = qobject_cast<TfVelReview *>(modal); review && review->isVisible()) {
-            mapEndWatch.stop();
-            review->activateWindow();
-            Save(review, QStringLiteral("review-map.png"));
-            review->reject();
-        }
-    });
-    for (int q = 0; q < 16; ++q) {
-        quiz.btQuestion->click();
-        const int s = StateOnScreen(quiz);
+    PlayToReview(quiz, QStringLiteral("review-map.png"), [&](int q, int s) {
         const int pick = q == 3 || q == 8 || q == 13 ? vel::map::Neighbours(s).front() : q == 10 ? 0 : s;
         quiz.edQuizItem->setText(pick ? cStates[pick] : QString());
-        if (q == 15)
-            mapEndWatch.start();
-        quiz.btQuestion->click();
-    }
+    });
 
     QTimer::singleShot(300, &quiz, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
