@@ -188,9 +188,10 @@ class TestRandomPlay : public QObject {
                 reviewed(true); // the review follows the end box by itself
             } else {
                 const QString eval = w->edEval->text();
-                const QString wrongText = m.kind == 6 ? QStringLiteral("Falsch! ") + cStates[m.lastState] + QStringLiteral(" liegt ")
+                const QString wrongText = m.kind == 6 ? QStringLiteral("Falsch! ") + expected::U(expected::kStates[m.lastState - 1].name) + QStringLiteral(" liegt ")
+                                                          + expected::U(expected::kPositionPhrases[m.lastState - 1]) + QLatin1Char('.')
                                                       : QStringLiteral("Falsch! Richtige Antwort = ");
-                if (right ? eval != QStringLiteral("Richtig!") : !eval.startsWith(wrongText))
+                if (right ? eval != QStringLiteral("Richtig!") : m.kind == 6 ? eval != wrongText : !eval.startsWith(wrongText))
                     fail(QStringLiteral("judged \"%1\" as \"%2\"").arg(given, eval));
             }
         }
