@@ -177,11 +177,16 @@ void TfVelQuiz::mHelpAboutClick()
     QMessageBox::information(this, QStringLiteral("Über \"Velora\""), text, QMessageBox::Ok);
 }
 
+std::array<QAction *, cNumKinds> TfVelQuiz::KindItems() const
+{
+    return {mSelCapitalsList, mSelCapitalsManual, mSelAreas, mSelInhabitants, mSelFlags, mSelMap};
+}
+
 void TfVelQuiz::SelectKind(QAction *item, int kind)
 {
     if (item->isChecked())
         return;
-    for (QAction *a : {mSelCapitalsList, mSelCapitalsManual, mSelAreas, mSelInhabitants, mSelFlags, mSelMap})
+    for (QAction *a : KindItems())
         a->setChecked(a == item);
     iQuiz = kind;
     SetupQuiz(iQuiz, aCapitals, aAreaGroups, aInhGroups);
@@ -268,7 +273,6 @@ void ResetQuiz(int &questions, int &correct)
     w->btQuestion->setText(QStringLiteral("Frage"));
     w->btQuestion->setEnabled(true);
     w->btMap->setEnabled(false);
-    w->aJudged = {};
     w->iPicked = 0;
     w->questionAnnouncer->say(QString()); // no state asked
     w->mQuizReview->setEnabled(false);    // nothing judged yet
@@ -297,7 +301,6 @@ void TfVelQuiz::DrawQuestion()
         return;
     if (iQuestions == 1) {
         aAsked = RoundStart();
-        aJudged = {};
         mSelect->setEnabled(false);
     }
     do {
@@ -352,7 +355,6 @@ void TfVelQuiz::JudgeAnswer()
                                                     + vel::map::PositionPhrase(iLand) + QLatin1Char('.')
                                               : QStringLiteral("Falsch! Richtige Antwort = ") + right);
     }
-    aJudged[iLand] = true;
     // From now on "Karte" shows the solution.
     btMap->setEnabled(iQuiz == 6);
     edQuestions->setText(QString::number(iQuestions));
@@ -419,8 +421,8 @@ void TfVelQuiz::btMapClick()
         // Judged: where the state lies and what was picked, with only the states judged so far
         // named, so that no later question is given away.
         vel::MapView::TNamed named{};
-        for (int i = 1; i <= cNumStates; ++i)
-            named[std::size_t(i)] = aJudged[i];
+        for (qsizetype r = 0; r < aRecord.size(); ++r)
+            named[std::size_t(aRecord.at(r).state)] = true;
         fVelMap->ShowSolution(iLand, iPicked, named, keyboard);
     }
     edQuizItem->setFocus();
@@ -441,10 +443,9 @@ void TfVelQuiz::OpenReview()
         review = new TfVelReview(this);
         review->setAnswerFont(cobQuizItem->font());
     }
-    QAction *items[] = {mSelCapitalsList, mSelCapitalsManual, mSelAreas, mSelInhabitants, mSelFlags, mSelMap};
     TReviewSheet sheet;
     sheet.kind = iQuiz;
-    sheet.caption = MenuCaption(items[iQuiz - 1]->text());
+    sheet.caption = MenuCaption(KindItems()[std::size_t(iQuiz - 1)]->text());
     sheet.roundSize = roundSize();
     sheet.finished = aRecord.size() == roundSize();
     sheet.record = &aRecord;

@@ -75,6 +75,8 @@ public slots:
     void btMapClick();
 
 private:
+    // The "Auswahl" items, by kind (index 0: kind 1).
+    std::array<QAction *, cNumKinds> KindItems() const;
     void SelectKind(QAction *item, int kind);
     void ConnectKindItem(QAction *item, void (TfVelQuiz::*handler)());
     void DrawQuestion();
@@ -103,9 +105,7 @@ private:
     TArrayS aInhAnswers;
     TAreaGroups aAreaGroups;
     TInhGroups aInhGroups;
-    // The map quiz: the states judged so far, named on the solution map, and the state the map
-    // confirmed for the current question (0: none).
-    TArray1<bool, 1, cNumStates> aJudged;
+    // The map quiz: the state the map confirmed for the current question (0: none).
     std::int32_t iPicked = 0;
     TArray1<bool, 1, cNumStates> aAsked; // states outside a repeat round count as asked
 
