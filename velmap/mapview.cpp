@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QWindow>
 #include <algorithm>
 #include <vector>
@@ -248,7 +247,6 @@ void MapView::selectState(int state)
     }
     // Heard whether the pointer or a key selected, and also when the same state is chosen again.
     announce(regionName(state) + QStringLiteral(", ausgewählt"));
-    emit selectionChanged(state);
 }
 
 void MapView::focusState(int state)

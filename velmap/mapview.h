@@ -74,9 +74,6 @@ public:
     // Messages for screen readers that no focus change carries (a selection, a move that stays).
     void setAnnouncer(Announcer *announcer) { announcer_ = announcer; }
 
-signals:
-    void selectionChanged(int state);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
