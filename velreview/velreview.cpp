@@ -83,8 +83,10 @@ void TfVelReview::Fill(const TReviewSheet &sheet)
     tbReview->clearContents();
     tbReview->setRowCount(judged);
     rowCorrect.clear();
-    const QStringList headers = {QStringLiteral("Nr."), QStringLiteral("Bundesland"), QStringLiteral("Deine Antwort"),
-                                 QStringLiteral("Richtige Antwort"), QStringLiteral("Ergebnis")};
+    // The column names as the layout gives them.
+    QStringList headers;
+    for (int c = colNumber; c <= colResult; ++c)
+        headers << tbReview->horizontalHeaderItem(c)->text();
     for (int r = 0; r < judged; ++r) {
         const TReviewEntry &entry = record.at(r);
         const TReviewRow row = ReviewRow(sheet.kind, r + 1, entry);
