@@ -144,9 +144,14 @@ if [ ! -x "$root/bin/bash" ]; then
   # forky); testing is made as unstable is, so unstable's script serves for it.
   script=()
   [ "$release" = testing ] && script=(/usr/share/debootstrap/scripts/sid)
+  # debootstrap does not lock its cache: a second run of the same release at the same time would
+  # read packages the first is still writing. It waits its turn; the lock goes with the step.
+  exec {boot_lock}>"$cache/debootstrap/.in-debian.lock"
+  flock -n "$boot_lock" || { say "waiting for another run's debootstrap of $suite"; waited flock "$boot_lock"; }
   waited debootstrap --variant=minbase --keyring="$keyring" --cache-dir="$cache/debootstrap" \
     "$suite" "$root" "$mirror" "${script[@]}" \
     >"$root.debootstrap.log" 2>&1 || { tail -n 30 "$root.debootstrap.log" >&2; exit 1; }
+  exec {boot_lock}>&-
   rm -f "$root.debootstrap.log"
 fi
 
