@@ -81,6 +81,7 @@ class TestRandomPlay : public QObject {
         int correct = 0;
         std::set<int> drawn;
         int lastState = 0;
+        int mapPick = 0; // the state the map handed over for this question
         bool flagsEnabled = false;
         bool mapEnabled = false; // "Karte" in the map quiz
         QStringList boxTitles; // every message box expected so far
@@ -164,6 +165,7 @@ class TestRandomPlay : public QObject {
                 return fail(QStringLiteral("%1 drawn, not of the round").arg(cStates[state]));
             m.drawn.insert(state);
             m.lastState = state;
+            m.mapPick = 0;
             ++m.questions;
             m.phase = Phase::Asking;
             m.flagsEnabled = true;
@@ -241,6 +243,7 @@ class TestRandomPlay : public QObject {
         m.correct = 0;
         m.drawn = {state};
         m.lastState = state;
+        m.mapPick = 0;
         m.phase = Phase::Asking;
         m.flagsEnabled = true;
         m.mapEnabled = true;
@@ -383,11 +386,16 @@ class TestRandomPlay : public QObject {
             if (v->mode() != (choosing ? vel::MapView::TMode::Choose : vel::MapView::TMode::Solution))
                 fail(QStringLiteral("the map opened in the wrong mode"));
             if (!choosing) {
-                if (v->asked() != m.lastState)
-                    fail(QStringLiteral("the solution shows %1, asked was %2").arg(v->asked()).arg(m.lastState));
-                // Named: the states judged in this round so far, and the pick.
+                // The state asked lime, a wrong pick red; named: the states judged in this round
+                // so far, and the pick.
                 for (int st = 1; st <= cNumStates; ++st) {
-                    bool judged = st == v->picked();
+                    const vel::TMapMark::TFill fill = st == m.lastState                   ? vel::TMapMark::TFill::Right
+                                                    : st == m.mapPick                     ? vel::TMapMark::TFill::Wrong
+                                                                                          : vel::TMapMark::TFill::Land;
+                    if (v->marks()[st].fill != fill)
+                        fail(QStringLiteral("%1 filled %2 on the solution, expected %3")
+                                 .arg(cStates[st]).arg(int(v->marks()[st].fill)).arg(int(fill)));
+                    bool judged = st == m.mapPick;
                     for (const auto &[state, right] : m.record)
                         judged = judged || state == st;
                     if (v->named(st) != judged)
@@ -396,15 +404,23 @@ class TestRandomPlay : public QObject {
             } else if (v->selected() != 0) {
                 fail(QStringLiteral("a map showing began with a selection"));
             }
+            // A town of some state (often the one asked), or the view's corner beside the map,
+            // where no state lies.
             for (int n = random(4); n > 0; --n) {
-                QPoint at(random(v->width()), random(v->height()));
-                if (choosing && chance(40))
-                    at = v->layout().toView.map(vel::map::LabelPoint(m.lastState)).toPoint();
+                const int target = chance(20) ? 0 : choosing && chance(40) ? m.lastState : 1 + random(16);
+                QPoint at(1, v->height() - 2);
+                if (const int inset = vel::map::InsetOf(target); target > 0 && inset >= 0) {
+                    // A city state in its box, which is larger than the state on the map.
+                    at = v->layout().insets[std::size_t(inset)].box.center().toPoint();
+                } else if (target > 0) {
+                    const expected::Town &town = expected::kTowns[target - 1];
+                    at = v->layout().toView.map(vel::map::Project(town.lon, town.lat)).toPoint();
+                }
                 QTest::mouseClick(v, Qt::LeftButton, {}, at);
-                steps += QStringLiteral(" (%1, %2)").arg(at.x()).arg(at.y());
-                const int hit = vel::map::StateAt(v->layout(), QPointF(at));
-                if (choosing && hit)
-                    selected = hit;
+                steps += target ? QStringLiteral(" %1").arg(QString::fromUtf8(expected::kTowns[target - 1].name))
+                                : QStringLiteral(" beside the map");
+                if (choosing && target)
+                    selected = target;
             }
             if (v->selected() != (choosing ? selected : 0))
                 fail(QStringLiteral("map selection %1, expected %2").arg(v->selected()).arg(selected));
@@ -432,8 +448,10 @@ class TestRandomPlay : public QObject {
         const QString text = ok && selected ? cStates[selected] : before;
         if (w->edQuizItem->text() != text)
             fail(QStringLiteral("answer field \"%1\" after the map, expected \"%2\"").arg(w->edQuizItem->text(), text));
-        if (ok)
+        if (ok) {
             m.mapEnabled = false;
+            m.mapPick = selected;
+        }
     }
 
     void newQuiz()

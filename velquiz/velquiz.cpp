@@ -420,9 +420,9 @@ void TfVelQuiz::btMapClick()
     } else {
         // Judged: where the state lies and what was picked, with only the states judged so far
         // named, so that no later question is given away.
-        vel::MapView::TNamed named{};
-        for (qsizetype r = 0; r < aRecord.size(); ++r)
-            named[std::size_t(aRecord.at(r).state)] = true;
+        vel::TStateFlags named;
+        for (const TReviewEntry &entry : aRecord.entries())
+            named[entry.state] = true;
         fVelMap->ShowSolution(iLand, iPicked, named, keyboard);
     }
     edQuizItem->setFocus();

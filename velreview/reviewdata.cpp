@@ -1,7 +1,7 @@
 // The review's record and texts: see reviewdata.h.
 #include "velreview/reviewdata.h"
 
-#include "velmap/mapgeometry.h"
+#include "velmap/mapregions.h"
 
 #include <QLocale>
 

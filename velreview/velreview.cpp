@@ -137,11 +137,10 @@ void TfVelReview::Fill(const TReviewSheet &sheet)
         paMap->layout()->addWidget(reviewMap);
     }
     if (onMap) {
-        vel::MapView::TMarks marks{};
-        for (int r = 0; r < judged; ++r)
-            marks[std::size_t(record.at(r).state)] = record.at(r).correct ? vel::MapView::TMark::Right
-                                                                          : vel::MapView::TMark::Wrong;
-        reviewMap->showMarks(marks);
+        vel::TVerdicts verdicts;
+        for (const TReviewEntry &entry : record.entries())
+            verdicts[entry.state] = entry.correct ? vel::TVerdict::Right : vel::TVerdict::Wrong;
+        reviewMap->showMarks(vel::ReviewMarks(verdicts), vel::MapView::TMode::Review);
     }
     if (onMap) {
         // Room for the whole table and the map beside it, as far as the screen allows; the map
