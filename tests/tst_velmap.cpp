@@ -28,9 +28,20 @@ using expected::Town;
 constexpr int BE = 3, HB = 5, HH = 6, HE = 7, NI = 9, NW = 10, SN = 13, TH = 16;
 
 // Runs `step` once the map window is shown and modal; the step ends the showing.
+// Its polling timers, stopped after every test function: a map that never showed must not leave
+// one running into the next test.
+QObject *gMapWaits = nullptr;
+void StopMapWaits()
+{
+    delete gMapWaits;
+    gMapWaits = nullptr;
+}
+
 void WhenMapShown(std::function<void(TfVelMap *)> step)
 {
-    auto *timer = new QTimer;
+    if (!gMapWaits)
+        gMapWaits = new QObject;
+    auto *timer = new QTimer(gMapWaits);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, step] {
         TfVelMap *m = fVelMap;
@@ -119,7 +130,11 @@ class TestVelMap : public QObject, protected testutil::WindowsFixture {
 
 private slots:
     void init() { openWindows(); }
-    void cleanup() { closeWindows(); }
+    void cleanup()
+    {
+        StopMapWaits();
+        closeWindows();
+    }
 
     void townsAreFoundOnTheMap()
     {

@@ -368,8 +368,8 @@ void TfVelQuiz::JudgeAnswer()
                             + QStringLiteral(" Bundesländer abgefragt. Ende von diesem Velora.");
     // Heard by screen readers although the focus stays in the answer control. After the last
     // answer the end is told here too: a screen reader reads the end box's text as the box opens
-    // only when it sees the box's window activated before the focus lands on its button, which
-    // Orca 48 now and then does not.
+    // only when it sees the box's window activated before the focus lands on its button, which it
+    // does not always.
     announcer->say(edEval->text() + QStringLiteral(", Erfolgsquote ") + edSuccess->text()
                    + (last ? QStringLiteral(". ") + end : QString()));
     btQuestion->setText(QStringLiteral("Frage"));
