@@ -133,6 +133,35 @@ TMapColours MapColours(const QColor &background, const QColor &highlight)
     c.hatch = Qt::black;
     c.label = Qt::black;
     c.halo = Qt::white;
+    const bool bordersShow = ContrastRatio(c.border, background) >= 3.0;
+    static const QColor kLevels[] = {QColor(0xE6, 0xE6, 0xE6), QColor(0xF0, 0xA8, 0x30), QColor(0x6A, 0xAE, 0xE0),
+                                     QColor(0x2F, 0x6D, 0xB8)};
+    for (std::size_t i = 0; i < c.level.size(); ++i) {
+        QColor level = kLevels[i];
+        // Where the borders are lost on the background (a dark scheme), the fill itself must
+        // part the state from it.
+        if (!bordersShow && ContrastRatio(level, background) < 3.0)
+            level = ApartFrom(level, background, 3.0);
+        if (ContrastRatio(level, c.border) < 3.0)
+            level = ApartFrom(level, c.border, 3.0);
+        c.level[i] = level;
+        c.levelMark[i] = ReadableOn(level);
+    }
+    return c;
+}
+
+TChartColours ChartColours(const QColor &background, const QColor &text, const QColor &highlight)
+{
+    TChartColours c;
+    const bool dark = RelativeLuminance(background) <= 0.18;
+    // The right ones the stronger, the wrong ones lighter (on a dark background darker) and
+    // hatched: told apart by lightness and pattern as well as by hue.
+    c.right = AtContrast(QColor(0x2F, 0x6D, 0xB8), background, dark ? 6.0 : 5.5);
+    c.wrong = AtContrast(QColor(0xF0, 0xA0, 0x30), background, 3.0);
+    c.wrongMark = ReadableOn(c.wrong);
+    c.text = ContrastRatio(text, background) >= 4.5 ? text : ReadableOn(background);
+    c.axis = c.text;
+    c.focus = ApartFrom(highlight, background, 3.0);
     return c;
 }
 

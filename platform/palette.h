@@ -4,6 +4,7 @@
 // scheme, which may be dark. What is left open is chosen here by its contrast ratio, measured
 // as WCAG 2 does.
 #include <QColor>
+#include <array>
 
 class QLineEdit;
 
@@ -32,11 +33,26 @@ QColor ApartFrom(const QColor &hue, const QColor &from, double ratio);
 // The map's colours for a background and the scheme's highlight, chosen by contrast: the land
 // stands out from the background, the borders from the land, the selection from the land and
 // from its own outline, at 3 : 1 or more, in light and dark schemes alike.
+//
+// The four levels of the Lernstand ("neu", "lernen", "festigen", "sicher") are grey, orange,
+// light blue and dark blue: apart in lightness and along the blue-yellow axis, which red-green
+// colour blindness keeps. Each stands out from the borders, and from the background where the
+// borders do not; its pattern (levelMark) is black or white, whichever reads on it.
 struct TMapColours {
     QColor land, hover, border, selected, selectedOutline, asked, askedOutline, picked, hatch, label, halo;
+    std::array<QColor, 4> level, levelMark;
     bool operator==(const TMapColours &) const = default;
 };
 TMapColours MapColours(const QColor &background, const QColor &highlight);
+
+// The Lernstand's chart of answers per day: the right ones and the wrong ones (hatched in
+// wrongMark), blue and orange as the levels are, apart from each other in lightness, each at
+// 3 : 1 or more against the background, as the axis and its text are.
+struct TChartColours {
+    QColor right, wrong, wrongMark, axis, text, focus;
+    bool operator==(const TChartColours &) const = default;
+};
+TChartColours ChartColours(const QColor &background, const QColor &text, const QColor &highlight);
 
 // Keeps `edit`'s own background one on which `text` reaches `minRatio`, now and whenever the
 // application's palette changes.

@@ -2,6 +2,25 @@
 
 namespace vel {
 
+Qt::BrushStyle FillPattern(TMapMark::TFill fill)
+{
+    switch (fill) {
+    case TMapMark::TFill::Wrong: return Qt::BDiagPattern;
+    case TMapMark::TFill::LevelLearning: return Qt::Dense6Pattern;
+    case TMapMark::TFill::LevelFirming: return Qt::BDiagPattern;
+    case TMapMark::TFill::LevelSecure: return Qt::DiagCrossPattern;
+    default: return Qt::NoBrush;
+    }
+}
+
+int LevelIndex(TMapMark::TFill fill)
+{
+    for (int i = 0; i < cLevels; ++i)
+        if (cLevelFills[i] == fill)
+            return i;
+    return -1;
+}
+
 QString MapLabelText(int state)
 {
     QString name = cStates[state];

@@ -197,6 +197,13 @@ void DrawLabel(QPainter &p, const QPointF &centre, const QString &text, const TM
     }
 }
 
+// Smaller on a smaller map (the review's), so that neighbours' names keep apart.
+constexpr int cLabelRows = 37; // label lines that fit the map's height
+constexpr int cLabelMinPx = 9, cLabelMaxPx = 12;
+constexpr qreal cStrongOutline = 3.0; // the selection's and the state asked
+
+} // namespace
+
 QColor FillColour(TMapMark::TFill fill, const TMapColours &c)
 {
     switch (fill) {
@@ -205,16 +212,27 @@ QColor FillColour(TMapMark::TFill fill, const TMapColours &c)
     case TMapMark::TFill::Selected: return c.selected;
     case TMapMark::TFill::Right: return c.asked;
     case TMapMark::TFill::Wrong: return c.picked;
+    case TMapMark::TFill::LevelNew:
+    case TMapMark::TFill::LevelLearning:
+    case TMapMark::TFill::LevelFirming:
+    case TMapMark::TFill::LevelSecure: return c.level[std::size_t(LevelIndex(fill))];
     }
     return c.land;
 }
 
-// Smaller on a smaller map (the review's), so that neighbours' names keep apart.
-constexpr int cLabelRows = 37; // label lines that fit the map's height
-constexpr int cLabelMinPx = 9, cLabelMaxPx = 12;
-constexpr qreal cStrongOutline = 3.0; // the selection's and the state asked
-
-} // namespace
+void PaintFill(QPainter &p, const QPainterPath &path, TMapMark::TFill fill, const TMapColours &c)
+{
+    p.fillPath(path, FillColour(fill, c));
+    const Qt::BrushStyle pattern = FillPattern(fill);
+    if (pattern == Qt::NoBrush)
+        return;
+    const int level = LevelIndex(fill);
+    // Scaled as the painter is, so that the pattern looks the same on a screen of 200 %.
+    p.save();
+    p.setRenderHint(QPainter::NonCosmeticBrushPatterns);
+    p.fillPath(path, QBrush(level >= 0 ? c.levelMark[std::size_t(level)] : c.hatch, pattern));
+    p.restore();
+}
 
 // The map as it is with nothing marked: every state in the land colour with its borders, and the
 // boxes.
@@ -259,9 +277,7 @@ void MapView::paintState(QPainter &p, int state, TMapMark::TFill fill, const TMa
     QPen pen(outline, (strong ? cStrongOutline : 1.0) * dpr, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     pen.setCosmetic(true);
     const auto draw = [&](const QPainterPath &path) {
-        p.fillPath(path, FillColour(fill, c));
-        if (fill == TMapMark::TFill::Wrong)
-            p.fillPath(path, QBrush(c.hatch, Qt::BDiagPattern));
+        PaintFill(p, path, fill, c);
         p.strokePath(path, pen);
     };
     draw(layout_.paths[std::size_t(state)]);

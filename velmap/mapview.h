@@ -14,10 +14,17 @@
 #include "velmap/mapregions.h"
 
 class QPainter;
+class QPainterPath;
 
 namespace vel {
 
 class Announcer;
+
+// A fill's colour as the map paints it.
+QColor FillColour(TMapMark::TFill fill, const TMapColours &c);
+// Fills `path` as the map fills a state: the colour, then the fill's pattern over it. A legend
+// draws its swatches with it, so that they look as the map does.
+void PaintFill(QPainter &p, const QPainterPath &path, TMapMark::TFill fill, const TMapColours &c);
 
 class MapView : public QWidget {
     Q_OBJECT
