@@ -133,17 +133,24 @@ TMapColours MapColours(const QColor &background, const QColor &highlight)
     c.hatch = Qt::black;
     c.label = Qt::black;
     c.halo = Qt::white;
-    const bool bordersShow = ContrastRatio(c.border, background) >= 3.0;
     static const QColor kLevels[] = {QColor(0xE6, 0xE6, 0xE6), QColor(0xF0, 0xA8, 0x30), QColor(0x6A, 0xAE, 0xE0),
                                      QColor(0x2F, 0x6D, 0xB8)};
+    const auto leastContrast = [&](const QColor &border) {
+        double least = 21.0;
+        for (const QColor &level : kLevels)
+            least = std::min(least, ContrastRatio(level, border));
+        return least;
+    };
+    c.levelBorder = leastContrast(Qt::black) >= leastContrast(Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+    const bool bordersShow = ContrastRatio(c.levelBorder, background) >= 3.0;
     for (std::size_t i = 0; i < c.level.size(); ++i) {
         QColor level = kLevels[i];
         // Where the borders are lost on the background (a dark scheme), the fill itself must
         // part the state from it.
         if (!bordersShow && ContrastRatio(level, background) < 3.0)
             level = ApartFrom(level, background, 3.0);
-        if (ContrastRatio(level, c.border) < 3.0)
-            level = ApartFrom(level, c.border, 3.0);
+        if (ContrastRatio(level, c.levelBorder) < 3.0)
+            level = ApartFrom(level, c.levelBorder, 3.0);
         c.level[i] = level;
         c.levelMark[i] = ReadableOn(level);
     }

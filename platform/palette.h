@@ -36,10 +36,12 @@ QColor ApartFrom(const QColor &hue, const QColor &from, double ratio);
 //
 // The four levels of the Lernstand ("neu", "lernen", "festigen", "sicher") are grey, orange,
 // light blue and dark blue: apart in lightness and along the blue-yellow axis, which red-green
-// colour blindness keeps. Each stands out from the borders, and from the background where the
-// borders do not; its pattern (levelMark) is black or white, whichever reads on it.
+// colour blindness keeps. Their borders (levelBorder) are black or white, whichever stands out
+// from all four; each stands out from them, and from the background where they do not; its
+// pattern (levelMark) is black or white, whichever reads on it.
 struct TMapColours {
     QColor land, hover, border, selected, selectedOutline, asked, askedOutline, picked, hatch, label, halo;
+    QColor levelBorder;
     std::array<QColor, 4> level, levelMark;
     bool operator==(const TMapColours &) const = default;
 };

@@ -269,7 +269,7 @@ void MapView::paintState(QPainter &p, int state, TMapMark::TFill fill, const TMa
 {
     const qreal dpr = devicePixelRatioF();
     const bool strong = fill == TMapMark::TFill::Selected || fill == TMapMark::TFill::Right;
-    QColor outline = c.border;
+    QColor outline = LevelIndex(fill) >= 0 ? c.levelBorder : c.border;
     if (fill == TMapMark::TFill::Selected)
         outline = c.selectedOutline;
     else if (fill == TMapMark::TFill::Right)
