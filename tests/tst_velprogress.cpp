@@ -601,6 +601,8 @@ private slots:
         const int first = window->mvProgress->focused();
         QVERIFY(first > 0);
         QCOMPARE(map->focusChild()->text(QAccessible::Name), ExpectedSpoken(first));
+        // Seen in words below the map too.
+        QTRY_COMPARE(window->laState->text(), ExpectedSpoken(first));
         bool moved = false;
         for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right}) {
             QTest::keyClick(window->mvProgress, key);
@@ -611,6 +613,31 @@ private slots:
         }
         QVERIFY(moved);
         QCOMPARE(map->focusChild()->text(QAccessible::Name), ExpectedSpoken(window->mvProgress->focused()));
+        QTRY_COMPARE(window->laState->text(), ExpectedSpoken(window->mvProgress->focused()));
+        QTest::keyClick(window->mvProgress, Qt::Key_Tab);
+        QTRY_COMPARE(window->laState->text(), QString());
+    }
+
+    // The names are written on the map where they have room, and left off a small map, whose
+    // states are still heard and told below it.
+    void namesWhereTheyFit()
+    {
+        open(1);
+        const auto namedStates = [&] {
+            int n = 0;
+            for (int s = 1; s <= cNumStates; ++s)
+                n += window->mvProgress->named(s);
+            return n;
+        };
+        QCOMPARE(namedStates(), 16);
+        window->resize(760, 460);
+        QTRY_COMPARE(namedStates(), 0);
+        QVERIFY(window->mvProgress->height() < 330);
+        // The marks stay.
+        QCOMPARE(window->mvProgress->marks()[BY].fill, vel::TMapMark::TFill::LevelSecure);
+        QCOMPARE(spokenStates().at(BY), ExpectedSpoken(BY));
+        window->resize(1280, 760);
+        QTRY_COMPARE(namedStates(), 16);
     }
 
     void tabOrder()
@@ -642,7 +669,7 @@ private slots:
             QApplication::setPalette(DarkPalette());
         open(1);
         // Large, so that the states have room beside their names to read the patterns in.
-        window->resize(1700, 1250);
+        window->resize(1900, 1250);
         QTest::qWait(20);
         vel::MapView &map = *window->mvProgress;
         QVERIFY2(map.width() >= 700 && map.height() >= 800, qPrintable(QStringLiteral("%1x%2").arg(map.width()).arg(map.height())));

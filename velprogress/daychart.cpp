@@ -72,7 +72,7 @@ void DayChart::currentChanged() { emit currentTextChanged(currentText()); }
 QSize DayChart::sizeHint() const
 {
     const int line = fontMetrics().height();
-    return {std::max(420, int(days_.size()) * 14 + 40), 2 * line + 90};
+    return {std::max(420, int(days_.size()) * 14 + 40), 2 * line + 76};
 }
 
 QSize DayChart::minimumSizeHint() const

@@ -2,13 +2,17 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QResizeEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <limits>
 
@@ -16,6 +20,7 @@
 #include "platform/announcer.h"
 #include "platform/clock.h"
 #include "platform/design.h"
+#include "platform/palette.h"
 #include "platform/windowframe.h"
 #include "velmap/mapgeometry.h"
 #include "velprogress/progressdata.h"
@@ -68,9 +73,16 @@ TfVelProgress::TfVelProgress(TLearnLog &log, const TLearnCaptions &captions, QWi
     // The keys walk the map from the first state on; its mark shows wherever the map has the focus.
     mvProgress->setFocusMarkShown(true);
     chDays->setAnnouncer(announcer);
+    // The state the keys are on, and the one under the pointer, told in words too.
+    mvProgress->installEventFilter(this);
     laSkipped->setVisible(false);
+    ColourTable();
 
-    tbStates->horizontalHeader()->setStretchLastSection(true);
+    // Each column as wide as its texts; where the room is less, the table scrolls rather than
+    // cutting the last column's dates short.
+    tbStates->horizontalHeader()->setStretchLastSection(false);
+    // Room for the line below the map, filled or not, so that nothing moves as the keys come and go.
+    laState->setMinimumHeight(QFontMetrics(laState->font()).height());
     tbStates->horizontalHeader()->setSortIndicator(colState, Qt::AscendingOrder);
     tbStates->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tbStates->verticalHeader()->setDefaultSectionSize(std::max(QFontMetrics(font()).height() + 6, 26));
@@ -135,11 +147,10 @@ void TfVelProgress::Refresh()
     stHeading->setText(LearnProgressHeading(captions[k]));
     setWindowTitle(stHeading->text());
 
-    const int focused = mvProgress->focused();
-    mvProgress->showMarks(vel::LearnMarks(states), vel::MapView::TMode::Review);
-    // The keys go on from where they were, or from the first state.
-    mvProgress->focusState(focused > 0 ? focused : vel::map::FirstFocusState());
+    marks = vel::LearnMarks(states);
+    ShowMarks();
     lgLevels->setCounts(vel::LevelCounts(states), LearnLegend(states));
+    ShowFocusedState();
 
     laDue->setText(LearnDueTodayText(LearnDueCount(states, today)));
     QString skipped = LearnSkippedText(learnRead.skipped);
@@ -200,6 +211,78 @@ void TfVelProgress::FillTable(const TLearnStates &states)
     tbStates->setSortingEnabled(true); // sorts as the header says
     tbStates->resizeColumnsToContents();
     tbStates->setCurrentCell(row, column);
+}
+
+void TfVelProgress::ShowMarks()
+{
+    vel::TMapMarks shown = marks;
+    // On a small map the names would run into each other: they are heard, and told in the line
+    // below the map and in the pointer's tip, instead.
+    if (!namesOnMap)
+        for (int s = 1; s <= cNumStates; ++s)
+            shown[s].label.clear();
+    const int focused = mvProgress->focused();
+    mvProgress->showMarks(shown, vel::MapView::TMode::Review);
+    // The keys go on from where they were, or from the first state.
+    mvProgress->focusState(focused > 0 ? focused : vel::map::FirstFocusState());
+}
+
+void TfVelProgress::ShowFocusedState()
+{
+    const int state = mvProgress->focused();
+    laState->setText(mvProgress->hasFocus() && state > 0 ? mvProgress->regionName(state) : QString());
+}
+
+bool TfVelProgress::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mvProgress) {
+        switch (event->type()) {
+        case QEvent::Resize: {
+            // The map's names 10 pixels high or more (its map is a 37th of that high per pixel).
+            const bool names = vel::map::LayoutMap(static_cast<QResizeEvent *>(event)->size()).mapRect.height() >= 370;
+            if (names != namesOnMap) {
+                namesOnMap = names;
+                ShowMarks();
+            }
+            break;
+        }
+        case QEvent::KeyPress:
+            // After the map has moved its focus.
+            QTimer::singleShot(0, this, &TfVelProgress::ShowFocusedState);
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: QTimer::singleShot(0, this, &TfVelProgress::ShowFocusedState); break;
+        case QEvent::ToolTip: {
+            auto *help = static_cast<QHelpEvent *>(event);
+            if (const int s = vel::map::StateAt(mvProgress->layout(), help->pos()); s > 0)
+                QToolTip::showText(help->globalPos(), mvProgress->regionName(s), mvProgress, mvProgress->regionRect(s));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        default: break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfVelProgress::ColourTable()
+{
+    // The current cell's text as it reads on the scheme's highlight: the styles' own may carry
+    // white text too light on it.
+    QPalette p = tbStates->palette();
+    const QColor highlight = QApplication::palette(tbStates).color(QPalette::Highlight);
+    if (p.color(QPalette::HighlightedText) != vel::ReadableOn(highlight)) { // a new palette repolishes the table
+        p.setColor(QPalette::HighlightedText, vel::ReadableOn(highlight));
+        tbStates->setPalette(p);
+    }
+}
+
+void TfVelProgress::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        ColourTable();
 }
 
 void TfVelProgress::btExportClick()

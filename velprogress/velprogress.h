@@ -40,6 +40,8 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ReadLog();
@@ -47,11 +49,16 @@ private:
     void FillTable(const TLearnStates &states);
     void ShowMessages();
     void FitScreen();
+    void ShowFocusedState();
+    void ShowMarks();
+    void ColourTable();
     QString Summary() const;
 
     TLearnLog &log;
     TLearnCaptions captions;
     TLearnRead learnRead;
+    vel::TMapMarks marks;    // the kind's, with the states' names
+    bool namesOnMap = false; // whether the map is large enough to write them
     QStringList pendingMessages; // taken from the log while the window was hidden
     vel::Announcer *announcer = nullptr;
     bool announcePending = false;
