@@ -309,10 +309,11 @@ double DeltaE(QRgb a, QRgb b, TVision vision)
     return std::hypot(la[0] - lb[0], la[1] - lb[1], la[2] - lb[2]);
 }
 
-QPalette DarkPalette()
+// A dark scheme with the given background (Breeze's #202326, Fusion's darker grey #353535).
+QPalette DarkPalette(const QColor &window = QColor(0x20, 0x23, 0x26))
 {
     QPalette p;
-    p.setColor(QPalette::Window, QColor(0x20, 0x23, 0x26));
+    p.setColor(QPalette::Window, window);
     p.setColor(QPalette::WindowText, QColor(0xFC, 0xFC, 0xFC));
     p.setColor(QPalette::Base, QColor(0x14, 0x16, 0x18));
     p.setColor(QPalette::Text, QColor(0xFC, 0xFC, 0xFC));
@@ -659,14 +660,17 @@ private slots:
     void paintedLevels_data()
     {
         QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("light") << false << QColor();
+        QTest::newRow("dark") << true << QColor(0x20, 0x23, 0x26);
+        QTest::newRow("dark grey") << true << QColor(0x35, 0x35, 0x35);
     }
     void paintedLevels()
     {
         QFETCH(bool, dark);
+        QFETCH(QColor, background);
         if (dark)
-            QApplication::setPalette(DarkPalette());
+            QApplication::setPalette(DarkPalette(background));
         open(1);
         // Large, so that the states have room beside their names to read the patterns in.
         window->resize(1900, 1250);
@@ -690,7 +694,7 @@ private slots:
             QCOMPARE(QColor(*levelColour[2]), QColor(0x6A, 0xAE, 0xE0));
             QCOMPARE(QColor(*levelColour[3]), QColor(0x2F, 0x6D, 0xB8));
         }
-        const QColor background = window->palette().color(QPalette::Window);
+        background = window->palette().color(QPalette::Window);
         for (int a = 0; a < 4; ++a) {
             // Parted from the background by 3 : 1 in the dark, where the black borders are not.
             if (dark)
@@ -804,6 +808,9 @@ private slots:
         }
         QVERIFY2(rightHeight > 0 && wrongHeight > 0, qPrintable(QStringLiteral("%1 %2").arg(rightHeight).arg(wrongHeight)));
         QVERIFY2(std::abs(rightHeight - 2 * wrongHeight) <= 3, qPrintable(QStringLiteral("%1 %2").arg(rightHeight).arg(wrongHeight)));
+        // Three answers are the most of any day: its bar fills the chart's height.
+        QVERIFY2(std::abs(rightHeight + wrongHeight - chart->daySlot(28).height()) <= 3,
+                 qPrintable(QStringLiteral("%1 of %2").arg(rightHeight + wrongHeight).arg(chart->daySlot(28).height())));
         QVERIFY(!above.count(right));
         // The wrong ones hatched: more than one colour in their part.
         QVERIFY(above.size() >= 2);
