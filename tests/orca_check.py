@@ -30,7 +30,8 @@ STATES = [("Baden-Württemberg", "Stuttgart"), ("Bayern", "München"), ("Berlin"
           ("Sachsen-Anhalt", "Magdeburg"), ("Schleswig-Holstein", "Kiel"), ("Thüringen", "Erfurt")]
 NAMES = [s for s, _ in STATES]
 CAPITAL = dict(STATES)
-KIND_ITEMS = ["Hauptstädte (Liste)", "Hauptstädte (manuell)", "Landesflächen", "Einwohner", "Flaggen", "Lage (Karte)"]
+KIND_ITEMS = ["Hauptstädte (Liste)", "Hauptstädte (manuell)", "Landesflächen", "Einwohner", "Flaggen", "Lage (Karte)",
+              "Bundesland zur Hauptstadt"]
 # Where each state lies, in words, as a wrong answer on the map tells it.
 PHRASES = ["im Südwesten", "im Südosten", "im Nordosten", "im Nordosten", "im Nordwesten", "im Norden",
            "in der Mitte", "im Nordosten", "im Nordwesten", "ganz im Westen", "im Südwesten", "im Südwesten",

@@ -300,7 +300,7 @@ private slots:
         QVERIFY(log.record(6, 12, QString(), false));
         QVERIFY(log.record(2, 1, QString(1500, QLatin1Char('x')), false));
         QVERIFY(!log.record(0, 1, QStringLiteral("a"), true));
-        QVERIFY(!log.record(7, 1, QStringLiteral("a"), true));
+        QVERIFY(!log.record(8, 1, QStringLiteral("a"), true));
         QVERIFY(!log.record(1, 0, QStringLiteral("a"), true));
         QVERIFY(!log.record(1, 17, QStringLiteral("a"), true));
         QCOMPARE(log.pendingCount(), qsizetype(0));
@@ -324,7 +324,7 @@ private slots:
 
         TRaw raw(file);
         QCOMPARE(raw.value(QStringLiteral("PRAGMA application_id")).toLongLong(), 1447382095LL); // "VELO"
-        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
         QCOMPARE(raw.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
         QCOMPARE(raw.column(QStringLiteral("SELECT at FROM answers ORDER BY id")),
                  QStringList({"2026-12-01T10:00:00.000Z", "2026-12-01T10:00:01.500Z", "2026-12-01T10:00:01.500Z",
@@ -484,6 +484,34 @@ private slots:
         QCOMPARE(raw.value(QStringLiteral("PRAGMA application_id")).toLongLong(), 1447382095LL);
     }
 
+    // A file of the first version (kinds 1 to 6) is brought up to the second, its rows kept, and
+    // takes kind 7 from then on.
+    void olderVersionMigrated()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        {
+            TRaw raw(file);
+            QVERIFY(raw.exec(QString::fromLatin1(kSchema)));
+            QVERIFY(raw.exec(QStringLiteral("INSERT INTO answers (at, kind, state, answer, correct) VALUES "
+                                            "('2026-11-30T10:00:00.000Z', 6, 5, 'Bremen', 1)")));
+            QVERIFY(raw.exec(QStringLiteral("PRAGMA application_id = 1447382095")));
+            QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = 1")));
+        }
+        {
+            TLearnLog log(file);
+            QVERIFY(log.record(7, 16, U("Thüringen"), true));
+            QVERIFY(log.takeMessages().isEmpty());
+            const TLearnRead r = log.read();
+            QCOMPARE(r.skipped, qsizetype(0));
+            QCOMPARE(r.answers.size(), 2);
+            QCOMPARE(r.answers[0], (TLearnAnswer{1796032800000, 6, 5, QStringLiteral("Bremen"), true}));
+            QCOMPARE(r.answers[1].kind, 7);
+            QCOMPARE(r.answers[1].answer, U("Thüringen"));
+        }
+        TRaw raw(file);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    }
+
     // A newer version's file is never written to, not even a pragma; its known rows are read.
     void newerVersion()
     {
@@ -493,9 +521,9 @@ private slots:
             QVERIFY(raw.exec(QString::fromLatin1(kSchema)));
             QVERIFY(raw.exec(QStringLiteral("INSERT INTO answers (at, kind, state, answer, correct) VALUES "
                                             "('2026-11-30T10:00:00.000Z', 1, 5, 'Bremen', 1),"
-                                            "('2026-11-30T10:01:00.000Z', 7, 5, 'Bremen', 0)")));
+                                            "('2026-11-30T10:01:00.000Z', 8, 5, 'Bremen', 0)")));
             QVERIFY(raw.exec(QStringLiteral("PRAGMA application_id = 1447382095")));
-            QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = 2")));
+            QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = 3")));
         }
         const QByteArray before = Bytes(file);
         const QStringList filesBefore = QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files);
@@ -673,7 +701,7 @@ private slots:
             "'2026-12-01T09:00:00.000Z', 1, -3, 'a', 1",
             "'2026-12-01T09:00:00.000Z', 99, 1, 'a', 1",
             "'2026-12-01T09:00:00.000Z', 0, 1, 'a', 1",
-            "'2026-12-01T09:00:00.000Z', 7, 1, 'a', 1",
+            "'2026-12-01T09:00:00.000Z', 8, 1, 'a', 1",
             "NULL, 1, 1, 'a', 1",
             "'2026-12-01T09:00:00.000Z', NULL, 1, 'a', 1",
             "'2026-12-01T09:00:00.000Z', 1, NULL, 'a', 1",

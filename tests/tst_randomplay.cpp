@@ -107,11 +107,24 @@ class TestRandomPlay : public QObject {
         case 1: return expected::List(expected::kSortedCapitals);
         case 3: return expected::List(expected::kAreaGroups);
         case 4: return expected::List(expected::kInhGroups);
+        case 7: return expected::StateNames();
         default: return {};
         }
     }
 
-    bool usesList() const { return m.kind == 1 || m.kind == 3 || m.kind == 4; }
+    bool usesList() const { return m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == 7; }
+    // The state asked, from the question field: its name, or in kind 7 its capital.
+    int askedState() const
+    {
+        for (int s = 1; s <= cNumStates; ++s)
+            if (w->edLand->text() == expected::U(m.kind == 7 ? expected::kStates[s - 1].capital : expected::kStates[s - 1].name))
+                return s;
+        return 0;
+    }
+    QString question(int state) const
+    {
+        return expected::U(m.kind == 7 ? expected::kStates[state - 1].capital : expected::kStates[state - 1].name);
+    }
     QWidget *answerField() const { return usesList() ? static_cast<QWidget *>(w->cobQuizItem->lineEdit()) : w->edQuizItem; }
     QString givenAnswer() const { return usesList() ? w->cobQuizItem->currentText() : w->edQuizItem->text(); }
 
@@ -156,7 +169,7 @@ class TestRandomPlay : public QObject {
         if (!enabled)
             return; // Finished: nothing happens
         if (m.phase == Phase::Ready || m.phase == Phase::Judged) {
-            const int state = StateIndex(w->edLand->text());
+            const int state = askedState();
             if (state == 0)
                 return fail(QStringLiteral("drawn state \"%1\" unknown").arg(w->edLand->text()));
             if (m.drawn.count(state))
@@ -214,7 +227,7 @@ class TestRandomPlay : public QObject {
             correct += right ? 1 : 0;
             if (!right)
                 wrong.insert(state);
-            const QStringList want{QString::number(i + 1), expected::U(expected::kStates[state - 1].name)};
+            const QStringList want{QString::number(i + 1), question(state)};
             if (i >= r.rows.size() || r.rows[i].mid(0, 2) != want
                 || r.rows[i][4] != (right ? QStringLiteral("richtig") : QStringLiteral("falsch")))
                 return fail(QStringLiteral("review row %1: %2").arg(i + 1).arg(r.rows.value(i).join(QStringLiteral(" | "))));
@@ -232,7 +245,7 @@ class TestRandomPlay : public QObject {
             return;
         }
         ++repeats;
-        const int state = StateIndex(w->edLand->text());
+        const int state = askedState();
         log.last() += QStringLiteral(", review: repeat %1 states, drew %2").arg(wrong.size()).arg(cStates[state]);
         if (!wrong.count(state))
             return fail(QStringLiteral("the round of the wrong ones began with %1").arg(cStates[state]));
@@ -470,7 +483,7 @@ class TestRandomPlay : public QObject {
 
     void chooseKind()
     {
-        const int kind = 1 + random(6);
+        const int kind = 1 + random(7);
         log << QStringLiteral("choose kind %1").arg(kind);
         if (kind == 5 && m.kind != 5)
             m.flagsEnabled = true;
@@ -575,7 +588,7 @@ class TestRandomPlay : public QObject {
             return QStringLiteral("Auswertung %1 in phase %2").arg(w->mQuizReview->isEnabled() ? "enabled" : "disabled", PhaseName(seen));
 
         int checked = 0;
-        for (int k = 1; k <= 6; ++k)
+        for (int k = 1; k <= 7; ++k)
             if (kindItem(k)->isChecked())
                 checked += k == m.kind ? 1 : 100;
         if (checked != 1)
@@ -607,7 +620,7 @@ class TestRandomPlay : public QObject {
             for (int s : m.drawn)
                 if (!w->asked(s))
                     return QStringLiteral("%1 drawn but not marked asked").arg(cStates[s]);
-            if (w->edLand->text() != expected::U(expected::kStates[m.lastState - 1].name))
+            if (w->edLand->text() != question(m.lastState))
                 return QStringLiteral("state field \"%1\", expected %2").arg(w->edLand->text(), cStates[m.lastState]);
         }
 

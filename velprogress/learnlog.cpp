@@ -481,6 +481,9 @@ struct TLearnLog::TImpl {
                           file, &reason))
                     return fail(reason);
                 break;
+            case 1:
+                // Kind 7 is new: its rows fit the table as it is; the version tells older builds.
+                break;
             }
         }
         if (!q.exec(QStringLiteral("PRAGMA application_id = %1").arg(cLearnApplicationId))
