@@ -18,6 +18,7 @@
 #include "velflags/velflags.h"
 #include "velmap/mapgeometry.h"
 #include "velmap/velmap.h"
+#include "velprogress/learnlog.h"
 #include "velquiz/velquiz.h"
 
 using reliability::PickerStep;
@@ -89,6 +90,13 @@ class TestRandomPlay : public QObject {
         std::set<int> round;
         int roundSize = cNumStates;
         QList<std::pair<int, bool>> record; // state and verdict of each judgement of the round
+        // Every judgement of the run, as the learning record must keep it.
+        struct Kept {
+            int kind, state;
+            QString answer;
+            bool right;
+        };
+        QList<Kept> kept;
         int reviews = 0;                    // review windows expected so far
     } m;
 
@@ -189,6 +197,7 @@ class TestRandomPlay : public QObject {
             if (right)
                 ++m.correct;
             m.record.append({m.lastState, right});
+            m.kept.append({m.kind, m.lastState, given, right});
             m.phase = m.questions == m.roundSize ? Phase::Finished : Phase::Judged;
             m.mapEnabled = true; // the solution from now on
             log.last() += right ? QStringLiteral(" -> right") : QStringLiteral(" -> wrong");
@@ -672,6 +681,9 @@ private slots:
         const int count = int(EnvNumber("VELORA_ACTIONS", kDefaultActions));
         qInfo("Seed %llu, %d actions", seed, count);
 
+        // A record of this run alone.
+        for (const char *end : {"", "-wal", "-shm"})
+            QFile::remove(TLearnLog::DefaultPath() + QLatin1String(end));
         auto windows = std::make_unique<VelWindows>();
         w = &windows->quiz;
         flags = &windows->flags;
@@ -703,6 +715,18 @@ private slots:
                 report(seed, count);
                 QFAIL(qPrintable(QStringLiteral("after action %1 (%2): %3").arg(i + 1).arg(log.last(), broken)));
             }
+        }
+        // Every judgement played is in the learning record, in the order played.
+        const TLearnRead kept = TLearnLog().read();
+        QVERIFY(kept.ok);
+        QCOMPARE(kept.skipped, qsizetype(0));
+        QCOMPARE(kept.answers.size(), m.kept.size());
+        for (qsizetype i = 0; i < m.kept.size(); ++i) {
+            const TLearnAnswer &a = kept.answers[i];
+            const Model::Kept &k = m.kept[i];
+            QVERIFY2(a.kind == k.kind && a.state == k.state && a.answer == k.answer && a.correct == k.right,
+                     qPrintable(QStringLiteral("judgement %1: kept %2 %3 \"%4\" %5").arg(i + 1).arg(a.kind).arg(a.state)
+                                    .arg(a.answer).arg(a.correct)));
         }
         qInfo("%d quizzes and rounds finished, of %d kinds; %d rounds of the wrong ones, %d reviews; %d showings of "
               "the picker, %d of the map, %d picks from a list, %lld message boxes",
