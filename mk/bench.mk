@@ -16,6 +16,7 @@ bench: bench-build
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_map
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_map_hidpi
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_review
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_learn
 	bash bench/windows-instructions $(BENCH_BUILD)
 	bash bench/startup $(BENCH_BUILD)
 	bash bench/startup $(BENCH_BUILD) -b barewindow-modules

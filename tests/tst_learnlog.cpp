@@ -414,6 +414,7 @@ private slots:
         QTest::addColumn<bool>("nameTaken"); // the set-aside name is taken already
         QTest::newRow("random bytes") << "random" << false;
         QTest::newRow("truncated") << "truncated" << false;
+        QTest::newRow("a page of the table overwritten") << "page" << false;
         QTest::newRow("another application_id") << "other" << false;
         QTest::newRow("another program's file without an id") << "foreign" << false;
         QTest::newRow("random bytes, name taken") << "random" << true;
@@ -426,16 +427,23 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
         if (kind == QLatin1String("random")) {
             QVERIFY(Write(file, RandomBytes(8192, 7)));
-        } else if (kind == QLatin1String("truncated")) {
+        } else if (kind == QLatin1String("truncated") || kind == QLatin1String("page")) {
             {
                 TLearnLog log(file);
                 for (int i = 0; i < 300; ++i)
                     QVERIFY(log.record(1, 1, QString(200, QLatin1Char('a' + i % 26)), true));
             } // closed: the journal is folded into the file
             QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
-            const QByteArray whole = Bytes(file);
+            QByteArray whole = Bytes(file);
             QVERIFY(whole.size() > 40000);
-            QVERIFY(Write(file, whole.left(whole.size() / 2)));
+            if (kind == QLatin1String("truncated")) {
+                QVERIFY(Write(file, whole.left(whole.size() / 2)));
+            } else {
+                // Page 1 (the header and the schema) intact: only a check of every page finds it.
+                constexpr int kPage = 4096;
+                whole.replace(5 * kPage, kPage, RandomBytes(kPage, 5));
+                QVERIFY(Write(file, whole));
+            }
         } else {
             TRaw raw(file);
             QVERIFY(raw.exec(QString::fromLatin1(kSchema)));
@@ -606,7 +614,7 @@ private slots:
         QCOMPARE(log.unsavedText(), text);
     }
 
-    // A full disk: told once, nothing lost once there is room again.
+    // A full disk: told once, nothing lost once there is room again, an export not half written.
     void diskFull()
     {
         if (::geteuid() != 0)
@@ -621,18 +629,29 @@ private slots:
             TLearnLog log(path);
             QVERIFY(log.record(1, 1, QStringLiteral("Stuttgart"), true));
             want << TLearnAnswer{kStart, 1, 1, QStringLiteral("Stuttgart"), true};
-            // Fill the disk to the last byte.
+            // Enough that an export needs more room than the last export's file frees.
+            for (int i = 0; i < 40; ++i) {
+                const QString answer = QStringLiteral("vorher-%1-").arg(i) + QString(300, QLatin1Char('w'));
+                want << TLearnAnswer{clockNow, 4, 1 + i % 16, answer, true};
+                QVERIFY(log.record(4, 1 + i % 16, answer, true));
+            }
+            const QString exported = where + QStringLiteral("/lernstand.csv");
+            QVERIFY(Write(exported, "die letzte Ausfuhr"));
+            // Fills the disk to the last byte.
             const QString filler = where + QStringLiteral("/filler");
-            {
+            const auto fill = [&] {
                 QFile f(filler);
-                QVERIFY(f.open(QIODevice::WriteOnly));
+                if (!f.open(QIODevice::Append))
+                    return false;
                 const QByteArray block(4096, 'f');
                 while (f.write(block) == block.size() && f.flush()) {
                 }
-                QByteArray byte(1, 'f');
+                const QByteArray byte(1, 'f');
                 while (f.write(byte) == 1 && f.flush()) {
                 }
-            }
+                return true;
+            };
+            QVERIFY(fill());
             // Closing after a failure may free a page or two of journal, so that some of the later
             // answers get in: three failures, and the last left waiting.
             int failed = 0;
@@ -650,6 +669,11 @@ private slots:
                                                   .arg(log.pendingCount()));
             QCOMPARE(log.takeMessages(), QStringList(U("Der Lernstand kann nicht gespeichert werden: die Platte ist voll. "
                                                        "Das Quiz läuft weiter.")));
+            // An export that does not fit leaves the last one as it was.
+            QVERIFY(fill());
+            const TLearnExport e = log.exportCsv(exported, Captions());
+            QVERIFY(!e.ok);
+            QCOMPARE(Bytes(exported), QByteArray("die letzte Ausfuhr"));
             QVERIFY(QFile::remove(filler));
             QVERIFY(log.record(3, 5, QStringLiteral("Bremen"), true));
             want << TLearnAnswer{clockNow - 1500, 3, 5, QStringLiteral("Bremen"), true};

@@ -807,7 +807,10 @@ TLearnExport TLearnLog::exportCsv(const QString &file, const TLearnCaptions &cap
         return result;
     }
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(LearnCsv(r.answers, captions)) < 0 || !out.commit()) {
+    // The write buffer flushed and checked before commit(): Qt 6.4's commit() takes a failed
+    // last flush (a full disk) for success and puts an empty file in place.
+    if (!out.open(QIODevice::WriteOnly) || out.write(LearnCsv(r.answers, captions)) < 0 || !out.flush()
+        || !out.commit()) {
         result.error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2.").arg(Native(file), out.errorString());
         return result;
     }
