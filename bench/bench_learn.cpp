@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -145,7 +146,9 @@ QString Generated(int n)
     return path;
 }
 
-// Reading the whole record and the schedule of every kind from it, the file open already.
+// Reading the whole record and the schedule of every kind from it, the file open and read once
+// already in this run, as after the first answer: what the log holds serves, checked against the
+// file's data version.
 void BM_LearnReadSchedule(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -245,6 +248,26 @@ void BM_LearnDueRound(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LearnDueRound)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// "Fällige üben" as the window does it: the record read, the kind's schedule, the draw; cold (the
+// first use in a run, the file opened and checked) and warm (the log used before in the run).
+void BM_LearnDueMenu(benchmark::State &state)
+{
+    const QString path = Generated(int(state.range(0)));
+    const bool warm = state.range(1) != 0;
+    std::optional<TLearnLog> log;
+    if (warm)
+        log.emplace(path).read();
+    const QDate today(2026, 12, 1);
+    for (auto _ : state) {
+        if (!warm)
+            log.emplace(path);
+        const TLearnRead r = log->read();
+        const QList<int> round = LearnDueRound(LearnSchedule(r.answers, 1), today, vel::Random());
+        benchmark::DoNotOptimize(round.size());
+    }
+}
+BENCHMARK(BM_LearnDueMenu)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

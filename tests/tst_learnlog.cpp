@@ -520,6 +520,25 @@ private slots:
         QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
     }
 
+    // A read after a read is served from what the log holds, yet never misses a row: those this
+    // log wrote since, nor those another program wrote meanwhile.
+    void readsAgainSeeEveryRow()
+    {
+        TLearnLog mine(file), other(file);
+        QVERIFY(mine.record(1, 1, QStringLiteral("Stuttgart"), true));
+        QCOMPARE(mine.read().answers.size(), 1);
+        QVERIFY(mine.record(1, 2, QStringLiteral("München"), true));
+        QVERIFY(other.record(1, 3, QStringLiteral("Berlin"), false));
+        QVERIFY(mine.record(1, 4, QStringLiteral("Potsdam"), true));
+        const QList<TLearnAnswer> a = mine.read().answers;
+        QCOMPARE(a.size(), 4);
+        QCOMPARE(QList<int>({a[0].state, a[1].state, a[2].state, a[3].state}), QList<int>({1, 2, 3, 4}));
+        QCOMPARE(a[2].answer, QStringLiteral("Berlin"));
+        QCOMPARE(mine.read().answers, a); // and once more, unchanged
+        QVERIFY(other.record(1, 5, QStringLiteral("Bremen"), true));
+        QCOMPARE(mine.read().answers.size(), 5);
+    }
+
     // A newer version's file is never written to, not even a pragma; its known rows are read.
     void newerVersion()
     {
