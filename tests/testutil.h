@@ -15,6 +15,7 @@
 #include "app/windows.h"
 #include "expected.h"
 #include "platform/velapplication.h"
+#include "velmap/mapview.h"
 #include "velreview/velreview.h"
 
 namespace testutil {
@@ -26,6 +27,7 @@ struct ReviewSeen {
     bool repeatShown = false, repeatEnabled = false;
     int currentRow = -1, currentColumn = -1;
     bool tableFocused = false;
+    bool mapShown = false; // the map of the answers beside the table
 };
 
 inline ReviewSeen ReadReview(const TfVelReview *r)
@@ -39,6 +41,7 @@ inline ReviewSeen ReadReview(const TfVelReview *r)
             cells << r->tbReview->item(row, c)->text();
         seen.rows << cells;
     }
+    seen.mapShown = r->answersMap() && r->answersMap()->isVisible();
     return seen;
 }
 

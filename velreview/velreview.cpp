@@ -159,7 +159,7 @@ void TfVelReview::Fill(const TReviewSheet &sheet)
         reviewMap->setFixedWidth(map);
         paMap->setVisible(true);
         resize(std::min(screenWidth, table + map + frame), height());
-    } else if (paMap->isVisible()) {
+    } else if (!paMap->isHidden()) { // filled before it is shown, while isVisible() is false
         paMap->setVisible(false);
         resize(tableWidth, height());
     }
