@@ -23,9 +23,27 @@ namespace {
 const QColor kWrongLight(0xF6, 0xC9, 0xC9);
 const QColor kWrongDark(0x6E, 0x1F, 0x1F);
 
+// The flag quiz's rows show each flag's picture beside its right answer; the others, a mark
+// beside the verdict.
+constexpr QSize kFlagIconSize(40, 24);
+constexpr QSize kMarkIconSize(12, 12);
+// Room in a cell beside its text, and between a cell's icon and its text.
+constexpr int kCellPadding = 14;
+constexpr int kIconGap = 8;
+// Beside the columns, for the vertical scroll bar that a review taller than the window shows.
+constexpr int kScrollBarRoom = 24;
+// The map of the answers: no smaller than this, so that its boxes and names stay readable, and
+// no wider than this, where a larger map would show nothing more and only take the table's room.
+constexpr QSize kMapMinimum(340, 300);
+constexpr int kMapMaxWidth = 520;
+// What a review as wide as its screen leaves of the screen's width: its frame and a little edge.
+constexpr int kScreenEdgeRoom = 40;
+// The width assumed for a screen not known yet.
+constexpr int kScreenWidthFallback = 1600;
+
 QIcon DrawResultMark(bool correct)
 {
-    QPixmap mark(12, 12);
+    QPixmap mark(kMarkIconSize);
     mark.fill(Qt::transparent);
     QPainter p(&mark);
     p.setRenderHint(QPainter::Antialiasing);
@@ -78,15 +96,29 @@ void TfVelReview::Fill(const TReviewSheet &sheet)
     // Heard with the window's name as it opens.
     setAccessibleDescription(laSummary->text());
 
-    const bool flags = sheet.kind == 5 && sheet.flagPictures;
-    tbReview->setIconSize(flags ? QSize(40, 24) : QSize(12, 12));
-    tbReview->clearContents();
-    tbReview->setRowCount(judged);
-    rowCorrect.clear();
     // The column names as the layout gives them.
     QStringList headers;
     for (int c = colNumber; c <= colResult; ++c)
         headers << tbReview->horizontalHeaderItem(c)->text();
+    FillRows(sheet, headers);
+    ShowMap(sheet, FitColumns(headers));
+
+    // The round of the wrong ones is offered once the round is over, and only if there are any.
+    btRepeat->setVisible(sheet.finished);
+    btRepeat->setEnabled(sheet.finished && judged > record.correctCount());
+    if (judged > 0)
+        tbReview->setCurrentCell(0, colState);
+}
+
+void TfVelReview::FillRows(const TReviewSheet &sheet, const QStringList &headers)
+{
+    const TReviewRecord &record = *sheet.record;
+    const int judged = int(record.size());
+    const bool flags = sheet.kind == 5 && sheet.flagPictures;
+    tbReview->setIconSize(flags ? kFlagIconSize : kMarkIconSize);
+    tbReview->clearContents();
+    tbReview->setRowCount(judged);
+    rowCorrect.clear();
     for (int r = 0; r < judged; ++r) {
         const TReviewEntry &entry = record.at(r);
         const TReviewRow row = ReviewRow(sheet.kind, r + 1, entry);
@@ -110,65 +142,69 @@ void TfVelReview::Fill(const TReviewSheet &sheet)
         rowCorrect.append(entry.correct);
     }
     ColourRows();
+}
+
+int TfVelReview::FitColumns(const QStringList &headers)
+{
     // Each column as wide as its widest text, measured once per text: asking the view for each
     // cell's size hint costs more than filling the table.
     const QFontMetrics plain(tbReview->font()), fixed(answerFont);
     const QFontMetrics header(tbReview->horizontalHeader()->font());
-    const int icon = tbReview->iconSize().width() + 8, pad = 14;
+    const int icon = tbReview->iconSize().width() + kIconGap;
+    const int rows = tbReview->rowCount();
+    int table = 2 * tbReview->frameWidth() + kScrollBarRoom;
     for (int c = colNumber; c < colResult; ++c) {
-        int width = header.horizontalAdvance(headers[c]) + pad;
-        for (int r = 0; r < judged; ++r) {
+        int width = header.horizontalAdvance(headers[c]) + kCellPadding;
+        for (int r = 0; r < rows; ++r) {
             const QTableWidgetItem *item = tbReview->item(r, c);
             const int text = (c == colGiven ? fixed : plain).horizontalAdvance(item->text());
-            width = std::max(width, text + pad + (c == colRight && !item->icon().isNull() ? icon : 0));
+            width = std::max(width, text + kCellPadding + (c == colRight && !item->icon().isNull() ? icon : 0));
         }
         tbReview->setColumnWidth(c, width);
+        table += width;
     }
+    // The last column stretches over the rest; it needs its name, a mark and the longer verdict.
+    return table + header.horizontalAdvance(headers[colResult]) + kCellPadding + icon
+         + plain.horizontalAdvance(QStringLiteral("falsch"));
+}
 
+void TfVelReview::ShowMap(const TReviewSheet &sheet, int table)
+{
     // In the map quiz the answers are also seen on the map: each judged state in the solution's
     // marks and named, the others neither, so that mid-quiz nothing later is given away.
-    const bool onMap = sheet.kind == 6;
-    if (onMap && !reviewMap) {
+    if (sheet.kind != 6) {
+        // Filled before it is shown, when isVisible() is false even for a shown map area.
+        if (!paMap->isHidden()) {
+            paMap->setVisible(false);
+            resize(tableWidth, height());
+        }
+        return;
+    }
+    if (!reviewMap) {
         reviewMap = new vel::MapView(paMap);
         reviewMap->setObjectName(QStringLiteral("mvReview"));
         reviewMap->setAccessibleName(QStringLiteral("Karte der Antworten"));
-        reviewMap->setMinimumSize(340, 300);
+        reviewMap->setMinimumSize(kMapMinimum);
         reviewMap->setFocusPolicy(Qt::NoFocus); // Tab goes from the table to the buttons
         paMap->layout()->addWidget(reviewMap);
     }
-    if (onMap) {
-        vel::MapView::TMarks marks{};
-        for (int r = 0; r < judged; ++r)
-            marks[std::size_t(record.at(r).state)] = record.at(r).correct ? vel::MapView::TMark::Right
-                                                                          : vel::MapView::TMark::Wrong;
-        reviewMap->showMarks(marks);
-    }
-    if (onMap) {
-        // Room for the whole table and the map beside it, as far as the screen allows; the map
-        // takes what the table leaves, within a size that keeps its names readable.
-        int table = 2 * tbReview->frameWidth() + 24 + header.horizontalAdvance(headers[colResult]) + pad + icon
-                  + plain.horizontalAdvance(QStringLiteral("falsch"));
-        for (int c = colNumber; c < colResult; ++c)
-            table += tbReview->columnWidth(c);
-        const QMargins m = layout()->contentsMargins();
-        const int frame = m.left() + m.right() + loContent->spacing();
-        int screenWidth = 1600;
-        if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen())
-            screenWidth = screen->availableGeometry().width() - 40;
-        const int map = std::clamp(screenWidth - table - frame, 340, 520);
-        reviewMap->setFixedWidth(map);
-        paMap->setVisible(true);
-        resize(std::min(screenWidth, table + map + frame), height());
-    } else if (!paMap->isHidden()) { // filled before it is shown, while isVisible() is false
-        paMap->setVisible(false);
-        resize(tableWidth, height());
-    }
-
-    // The round of the wrong ones is offered once the round is over, and only if there are any.
-    btRepeat->setVisible(sheet.finished);
-    btRepeat->setEnabled(sheet.finished && judged > record.correctCount());
-    if (judged > 0)
-        tbReview->setCurrentCell(0, colState);
+    const TReviewRecord &record = *sheet.record;
+    vel::MapView::TMarks marks{};
+    for (int r = 0; r < int(record.size()); ++r)
+        marks[std::size_t(record.at(r).state)] = record.at(r).correct ? vel::MapView::TMark::Right
+                                                                      : vel::MapView::TMark::Wrong;
+    reviewMap->showMarks(marks);
+    // Room for the whole table and the map beside it, as far as the screen allows; the map
+    // takes what the table leaves, within a size that keeps its names readable.
+    const QMargins m = layout()->contentsMargins();
+    const int frame = m.left() + m.right() + loContent->spacing();
+    int screenWidth = kScreenWidthFallback;
+    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen())
+        screenWidth = screen->availableGeometry().width() - kScreenEdgeRoom;
+    const int map = std::clamp(screenWidth - table - frame, kMapMinimum.width(), kMapMaxWidth);
+    reviewMap->setFixedWidth(map);
+    paMap->setVisible(true);
+    resize(std::min(screenWidth, table + map + frame), height());
 }
 
 void TfVelReview::ColourRows()
