@@ -232,11 +232,25 @@ protected:
 
 } // namespace testutil
 
+namespace testutil {
+
+// On the offscreen platform, a screen with room for every window at its designed size: Qt's own
+// is 800 x 800, narrower than the picker, which would give way to it. Call before the application
+// object is made. Small screens are tested on X (tst_smallscreen).
+inline void RoomyOffscreenScreen()
+{
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VEL_OFFSCREEN_CONFIG);
+}
+
+} // namespace testutil
+
 // A test main that runs under the program's own application object, so that errors escaping a
 // handler reach the error box as in the program.
 #define VEL_TEST_MAIN(TestClass)                                                                   \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
+        testutil::RoomyOffscreenScreen();                                                          \
         vel::VelApplication app(argc, argv);                                                       \
         app.setQuitOnLastWindowClosed(false);                                                      \
         TestClass tc;                                                                              \

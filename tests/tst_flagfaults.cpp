@@ -273,6 +273,7 @@ int main(int argc, char **argv)
     }
     // Before any thread exists, so that the whole process changes its user.
     gUnprivileged = DropRoot();
+    testutil::RoomyOffscreenScreen();
     vel::VelApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     TestFlagFaults tc;
