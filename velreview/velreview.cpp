@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
 
@@ -13,6 +12,7 @@
 #include "platform/announcer.h"
 #include "platform/design.h"
 #include "platform/palette.h"
+#include "platform/screenfit.h"
 #include "platform/windowframe.h"
 #include "velmap/mapview.h"
 
@@ -36,10 +36,6 @@ constexpr int kScrollBarRoom = 24;
 // no wider than this, where a larger map would show nothing more and only take the table's room.
 constexpr QSize kMapMinimum(340, 300);
 constexpr int kMapMaxWidth = 520;
-// What a review as wide as its screen leaves of the screen's width: its frame and a little edge.
-constexpr int kScreenEdgeRoom = 40;
-// The width assumed for a screen not known yet.
-constexpr int kScreenWidthFallback = 1600;
 
 QIcon DrawResultMark(bool correct)
 {
@@ -80,6 +76,8 @@ TfVelReview::TfVelReview(QWidget *parent) : QDialog(parent)
     const int line = QFontMetrics(font()).height();
     tbReview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tbReview->verticalHeader()->setDefaultSectionSize(std::max(line + 6, 28));
+    // No larger than the screen has room for, centred over the main window; the table scrolls.
+    vel::KeepOnScreen(this, [this](QSize room) { resize(size().boundedTo(room)); });
     connect(btRepeat, &QPushButton::clicked, this, &TfVelReview::btRepeatClick);
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -198,13 +196,11 @@ void TfVelReview::ShowMap(const TReviewSheet &sheet, int table)
     // takes what the table leaves, within a size that keeps its names readable.
     const QMargins m = layout()->contentsMargins();
     const int frame = m.left() + m.right() + loContent->spacing();
-    int screenWidth = kScreenWidthFallback;
-    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen())
-        screenWidth = screen->availableGeometry().width() - kScreenEdgeRoom;
-    const int map = std::clamp(screenWidth - table - frame, kMapMinimum.width(), kMapMaxWidth);
+    const int room = vel::ClientRoom(this).width();
+    const int map = std::clamp(room - table - frame, kMapMinimum.width(), kMapMaxWidth);
     reviewMap->setFixedWidth(map);
     paMap->setVisible(true);
-    resize(std::min(screenWidth, table + map + frame), height());
+    resize(std::min(room, table + map + frame), height());
 }
 
 void TfVelReview::ColourRows()
