@@ -348,10 +348,16 @@ private slots:
         QList<QColor> wrongBackgrounds, rightBackgrounds;
         double selected = 0;
         boxes.onReview = [&](TfVelReview *r) {
+            // The colours a cell is drawn in: its own, or where it has none, the table's.
+            const QPalette table = r->tbReview->palette();
+            const auto shown = [](const QVariant &own, const QColor &tables) {
+                return own.isValid() ? own.value<QBrush>().color() : tables;
+            };
             for (int row = 0; row < r->tbReview->rowCount(); ++row)
                 for (int c = 0; c < 5; ++c) {
                     const QTableWidgetItem *item = r->tbReview->item(row, c);
-                    const QColor bg = item->background().color(), fg = item->foreground().color();
+                    const QColor bg = shown(item->data(Qt::BackgroundRole), table.color(QPalette::Base));
+                    const QColor fg = shown(item->data(Qt::ForegroundRole), table.color(QPalette::Text));
                     const bool ok = r->tbReview->item(row, TfVelReview::colResult)->text() == U("richtig");
                     (ok ? right : wrong) << vel::ContrastRatio(bg, fg);
                     (ok ? rightBackgrounds : wrongBackgrounds) << bg;

@@ -49,6 +49,29 @@ QIcon DrawResultMark(bool correct)
     return QIcon(mark);
 }
 
+// A row's colours under a scheme whose fields are `base`: its background, right or wrong, and the
+// text that reads best on it.
+struct TRowColours {
+    QColor background, text;
+};
+TRowColours RowColours(bool correct, const QColor &base)
+{
+    const bool dark = vel::ReadableOn(base) == QColor(Qt::white);
+    const QColor background = correct ? base : dark ? kWrongDark : kWrongLight;
+    return {background, vel::ReadableOn(background)};
+}
+
+// Gives a cell the colours of its row, as far as they are not the table's own: a cell with a
+// colour of its own takes several times as long to draw as a plain one.
+void SetColours(QTableWidgetItem *item, const TRowColours &colours, const QPalette &table)
+{
+    const auto own = [](const QColor &colour, const QColor &tables) {
+        return colour == tables ? QVariant() : QVariant(QBrush(colour));
+    };
+    item->setData(Qt::BackgroundRole, own(colours.background, table.color(QPalette::Base)));
+    item->setData(Qt::ForegroundRole, own(colours.text, table.color(QPalette::Text)));
+}
+
 // Drawn once: every row shows one of the two.
 const QIcon &ResultMark(bool correct)
 {
@@ -117,29 +140,36 @@ void TfVelReview::FillRows(const TReviewSheet &sheet, const QStringList &headers
     tbReview->clearContents();
     tbReview->setRowCount(judged);
     rowCorrect.clear();
+    const QPalette table = QApplication::palette(tbReview);
+    const TRowColours right = RowColours(true, table.color(QPalette::Base));
+    const TRowColours wrong = RowColours(false, table.color(QPalette::Base));
     for (int r = 0; r < judged; ++r) {
         const TReviewEntry &entry = record.at(r);
         const TReviewRow row = ReviewRow(sheet.kind, r + 1, entry);
         const QString cells[] = {row.number, row.state, row.given, row.right, row.result};
+        const TRowColours &colours = entry.correct ? right : wrong;
         for (int c = colNumber; c <= colResult; ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
+            // Everything set before the item is in the table, where each change is a signal and
+            // a repaint of its cell.
+            SetColours(item, colours, table);
             // A screen reader reads the row cell by cell: each but the first two carries its
             // column's name, so that the row is heard as "2, Bayern, Deine Antwort München, ...".
             if (c >= colGiven)
                 item->setData(Qt::AccessibleTextRole, headers[c] + QLatin1Char(' ') + cells[c]);
+            if (c == colNumber)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == colGiven)
+                item->setFont(answerFont);
+            if (c == colRight && flags && !(*sheet.flagPictures)[entry.state].isNull())
+                item->setIcon(QIcon(QPixmap::fromImage((*sheet.flagPictures)[entry.state])));
+            if (c == colResult)
+                item->setIcon(ResultMark(entry.correct));
             tbReview->setItem(r, c, item);
-        }
-        tbReview->item(r, colGiven)->setFont(answerFont);
-        tbReview->item(r, colNumber)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        tbReview->item(r, colResult)->setIcon(ResultMark(entry.correct));
-        if (flags) {
-            const QImage &picture = (*sheet.flagPictures)[entry.state];
-            if (!picture.isNull())
-                tbReview->item(r, colRight)->setIcon(QIcon(QPixmap::fromImage(picture)));
         }
         rowCorrect.append(entry.correct);
     }
-    ColourRows();
+    KeepHighlightReadable();
 }
 
 int TfVelReview::FitColumns(const QStringList &headers)
@@ -205,21 +235,20 @@ void TfVelReview::ShowMap(const TReviewSheet &sheet, int table)
 
 void TfVelReview::ColourRows()
 {
-    const QPalette pal = QApplication::palette(tbReview);
-    const QColor base = pal.color(QPalette::Base);
-    const bool dark = vel::ReadableOn(base) == QColor(Qt::white);
-    const QColor wrong = dark ? kWrongDark : kWrongLight;
+    const QPalette table = QApplication::palette(tbReview);
     for (int r = 0; r < int(rowCorrect.size()); ++r) {
-        const QColor background = rowCorrect[r] ? base : wrong;
-        for (int c = colNumber; c <= colResult; ++c) {
-            QTableWidgetItem *item = tbReview->item(r, c);
-            item->setBackground(background);
-            item->setForeground(vel::ReadableOn(background));
-        }
+        const TRowColours colours = RowColours(rowCorrect[r], table.color(QPalette::Base));
+        for (int c = colNumber; c <= colResult; ++c)
+            SetColours(tbReview->item(r, c), colours, table);
     }
+    KeepHighlightReadable();
+}
+
+void TfVelReview::KeepHighlightReadable()
+{
     // The current cell's colours too: the styles' own highlight may carry white text too light on it.
     QPalette p = tbReview->palette();
-    const QColor highlight = pal.color(QPalette::Highlight);
+    const QColor highlight = QApplication::palette(tbReview).color(QPalette::Highlight);
     if (p.color(QPalette::HighlightedText) != vel::ReadableOn(highlight)) { // a new palette repolishes the table
         p.setColor(QPalette::HighlightedText, vel::ReadableOn(highlight));
         tbReview->setPalette(p);

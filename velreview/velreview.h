@@ -57,7 +57,9 @@ private:
     void FillRows(const TReviewSheet &sheet, const QStringList &headers);
     int FitColumns(const QStringList &headers);
     void ShowMap(const TReviewSheet &sheet, int table);
+    // The rows' colours anew, for a new colour scheme; and the current cell's text kept readable.
     void ColourRows();
+    void KeepHighlightReadable();
 
     QFont answerFont;
     QList<bool> rowCorrect;
