@@ -18,3 +18,4 @@ bench: bench-build
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_review
 	bash bench/windows-instructions $(BENCH_BUILD)
 	bash bench/startup $(BENCH_BUILD)
+	bash bench/startup $(BENCH_BUILD) -b barewindow-modules

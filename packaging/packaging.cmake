@@ -140,12 +140,13 @@ rate follow the quiz.
 All texts of the program are German.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not linked, so shlibdeps cannot see them: the xcb platform plugin, the SVG icon engine that
-# draws the window icon, and the fixed-pitch font of the answer list.
+# draws the window icon, Qt's SQLite driver that keeps the learning record, and the fixed-pitch
+# font of the answer list.
 # The icon engine's package is named by release (scripts/release-names.sh).
 execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/release-names.sh svg_plugins
                 OUTPUT_VARIABLE vel_svg_plugins OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, ${vel_svg_plugins}, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, ${vel_svg_plugins}, libqt6sql6-sqlite, fonts-dejavu-core")
 # Qt's own texts (standard buttons, context menus) in German, loaded when present; and Qt's
 # Wayland platform plugin, for a Wayland session: with XWayland the program also runs on the X11
 # plugin it depends on, but without an X server it cannot start at all.

@@ -14,6 +14,10 @@ double Linear(double channel)
     return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
 }
 
+// The colour as it reaches the screen, eight bits a channel: a ratio measured before the rounding
+// may fall just short after it.
+QColor Painted(const QColor &c) { return QColor(c.rgb()); }
+
 void ApplyBase(QLineEdit *edit, const QColor &text, double minRatio)
 {
     const QColor base = BaseFor(text, QApplication::palette(edit).color(QPalette::Base), minRatio);
@@ -73,6 +77,63 @@ QColor BaseFor(const QColor &text, const QColor &base, double minRatio)
         return base;
     // Stays on the scheme's side: a light field turns white, a dark one black.
     return ReadableOn(base) == QColor(Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor AtContrast(const QColor &hue, const QColor &background, double ratio)
+{
+    const bool darker = RelativeLuminance(background) > 0.18;
+    float h, s, l;
+    hue.getHslF(&h, &s, &l);
+    QColor best = hue;
+    for (int step = 0; step <= 100; ++step) {
+        best = Painted(QColor::fromHslF(h, s, darker ? 1.0f - step / 100.0f : step / 100.0f));
+        if (ContrastRatio(best, background) >= ratio)
+            break;
+    }
+    return best;
+}
+
+QColor ApartFrom(const QColor &hue, const QColor &from, double ratio)
+{
+    float h, s, l;
+    hue.toHsl().getHslF(&h, &s, &l);
+    // Out from the hue's own lightness both ways at once; black and white, the ends, reach 3 : 1
+    // from any colour that one of them does.
+    for (int step = 0; step <= 100; ++step) {
+        for (const float light : {l - step / 100.0f, l + step / 100.0f}) {
+            if (light < 0.0f || light > 1.0f)
+                continue;
+            const QColor c = Painted(QColor::fromHslF(h, s, light));
+            if (ContrastRatio(c, from) >= ratio)
+                return c;
+        }
+    }
+    return ReadableOn(from);
+}
+
+TMapColours MapColours(const QColor &background, const QColor &highlight)
+{
+    TMapColours c;
+    // A muted green for the land, as an atlas has it, just past 3 : 1 against the background.
+    c.land = AtContrast(QColor::fromHsl(95, 40, 128), background, 3.3);
+    // Black or white for the borders, whichever stands out more from the land.
+    c.border = ReadableOn(c.land);
+    // Lighter under the pointer, but with the borders still at 3 : 1 on it.
+    c.hover = c.land.lighter(125);
+    if (ContrastRatio(c.hover, c.border) < 3.0)
+        c.hover = c.land.darker(125);
+    // The scheme's highlight, made light or dark enough to tell from the land around it; its
+    // outline is whichever of black and white reads on it, so that it parts from its border too.
+    c.selected = ApartFrom(highlight, c.land, 3.0);
+    c.selectedOutline = ReadableOn(c.selected);
+    c.asked = QColor(0x00, 0xFF, 0x00); // the quiz's lime and red
+    // The lime is light in every scheme: its outline is the colour that reads on it.
+    c.askedOutline = ReadableOn(c.asked);
+    c.picked = QColor(0xFF, 0x00, 0x00);
+    c.hatch = Qt::black;
+    c.label = Qt::black;
+    c.halo = Qt::white;
+    return c;
 }
 
 void KeepBaseFor(QLineEdit *edit, const QColor &text, double minRatio)

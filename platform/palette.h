@@ -21,6 +21,23 @@ QColor ReadableOn(const QColor &background);
 // `minRatio` on it, otherwise white for a light `base` and black for a dark one.
 QColor BaseFor(const QColor &text, const QColor &base, double minRatio);
 
+// The colour of `hue`'s kind (its hue and saturation) whose contrast with `background` is nearest
+// above `ratio`, going darker on a light background and lighter on a dark one.
+QColor AtContrast(const QColor &hue, const QColor &background, double ratio);
+
+// The colour of `hue`'s kind that stands out from `from` by `ratio`, as near to `hue`'s own
+// lightness as that allows, lighter or darker, whichever is nearer.
+QColor ApartFrom(const QColor &hue, const QColor &from, double ratio);
+
+// The map's colours for a background and the scheme's highlight, chosen by contrast: the land
+// stands out from the background, the borders from the land, the selection from the land and
+// from its own outline, at 3 : 1 or more, in light and dark schemes alike.
+struct TMapColours {
+    QColor land, hover, border, selected, selectedOutline, asked, askedOutline, picked, hatch, label, halo;
+    bool operator==(const TMapColours &) const = default;
+};
+TMapColours MapColours(const QColor &background, const QColor &highlight);
+
 // Keeps `edit`'s own background one on which `text` reaches `minRatio`, now and whenever the
 // application's palette changes.
 void KeepBaseFor(QLineEdit *edit, const QColor &text, double minRatio);

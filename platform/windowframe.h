@@ -1,7 +1,7 @@
 #pragma once
 // The border buttons the windows are designed with, also where Qt draws the frame itself.
 // On Wayland without server-side decorations (Weston, GNOME) the frame is Qt's own decoration,
-// and Qt 6.4's one ("bradient") draws minimise, maximise and close whatever the window flags
+// and Qt's one ("bradient") draws minimise, maximise and close whatever the window flags
 // say; these helpers keep the windows to their design there.
 #include <Qt>
 

@@ -56,8 +56,10 @@ inline constexpr const char *kInhGroups[11] = {
 inline constexpr double kInhLimits[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20};
 
 // By quiz kind 1 to 5: the word in the window title and the caption before the answer control.
-inline constexpr const char *kTitles[6] = {"Hauptstädte", "Hauptstädte", "Landesflächen", "Einwohner", "Flaggen", "Lage"};
-inline constexpr const char *kItems[6] = {"Hauptstadt", "Hauptstadt", "Landesfläche", "Einwohner", "Flagge", "Lage"};
+inline constexpr const char *kTitles[7] = {"Hauptstädte", "Hauptstädte", "Landesflächen", "Einwohner", "Flaggen", "Lage",
+                                           "Bundesland zur Hauptstadt"};
+inline constexpr const char *kItems[7] = {"Hauptstadt", "Hauptstadt", "Landesfläche", "Einwohner", "Flagge", "Lage",
+                                          "Bundesland"};
 
 inline QString U(const char *s) { return QString::fromUtf8(s); }
 
@@ -80,7 +82,8 @@ inline QString RightAnswer(int kind, int state)
     case 3: return U(s.areaClass);
     case 4: return U(s.inhClass);
     case 5: return QString::number(state) + QStringLiteral(".jpg");
-    case 6: return U(s.name);
+    case 6:
+    case 7: return U(s.name);
     default: return {};
     }
 }
@@ -116,6 +119,21 @@ inline constexpr const char *kPositionPhrases[16] = {
     "im Nordwesten",  "im Norden",     "in der Mitte",  "im Nordosten",
     "im Nordwesten",  "ganz im Westen", "im Südwesten", "im Südwesten",
     "ganz im Osten",  "in der Mitte",  "ganz im Norden", "in der Mitte",
+};
+
+// A town in each state (1 to 16), as lon/lat, well inside it: where a test clicks for a state.
+struct Town {
+    const char *name;
+    int state;
+    double lon, lat;
+};
+inline constexpr Town kTowns[] = {
+    {"Stuttgart", 1, 9.18, 48.78},   {"Nürnberg", 2, 11.08, 49.45},   {"Berlin", 3, 13.40, 52.52},
+    {"Potsdam", 4, 13.06, 52.40},    {"Bremen", 5, 8.80, 53.08},      {"Hamburg", 6, 10.00, 53.55},
+    {"Kassel", 7, 9.50, 51.31},      {"Schwerin", 8, 11.42, 53.63},   {"Hannover", 9, 9.73, 52.37},
+    {"Köln", 10, 6.96, 50.94},       {"Kaiserslautern", 11, 7.77, 49.44}, {"Saarbrücken", 12, 7.00, 49.24},
+    {"Dresden", 13, 13.74, 51.05},   {"Magdeburg", 14, 11.63, 52.13}, {"Neumünster", 15, 9.98, 54.07},
+    {"Erfurt", 16, 11.03, 50.98},
 };
 
 } // namespace expected

@@ -206,7 +206,7 @@ protected:
 inline QAction *KindItem(const TfVelQuiz *w, int kind)
 {
     QAction *items[] = {w->mSelCapitalsList, w->mSelCapitalsManual, w->mSelAreas, w->mSelInhabitants,
-                        w->mSelFlags, w->mSelMap};
+                        w->mSelFlags, w->mSelMap, w->mSelCapitalStates};
     return items[kind - 1];
 }
 

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "expected.h"
-#include "velmap/mapdata.h"
 #include "velmap/mapgeometry.h"
+#include "velmap/mapregions.h"
 #include "velquiz/quizdata.h"
 
 using namespace vel::map;
@@ -31,6 +31,16 @@ const QSizeF kView(600, 448);
 QPointF ViewPoint(const TMapLayout &layout, double lon, double lat)
 {
     return layout.toView.map(Project(lon, lat));
+}
+
+// The bounds of all sixteen outlines, projected back from a view.
+QRectF Germany()
+{
+    const TMapLayout layout = LayoutMap(kView);
+    QRectF all;
+    for (int s = 1; s <= 16; ++s)
+        all = all.united(layout.paths[s].boundingRect());
+    return layout.toView.inverted().mapRect(all);
 }
 
 // Degrees between the direction from `from` to `to` (projected, y north) and `towardsDeg`
@@ -110,15 +120,13 @@ private slots:
     void layout();
 };
 
-// The generator keeps the file's order and names: the quiz's states, as written out for the tests.
+// Each outline is filled by the odd-even rule (holes stay holes) and holds its label point.
 void TestMapGeometry::generatedTables()
 {
+    const TMapLayout layout = LayoutMap(kView);
     for (int s = 1; s <= 16; ++s) {
-        const QString name = QString::fromUtf8(data::cMapStates[s - 1].name);
-        QCOMPARE(name, expected::U(expected::kStates[s - 1].name));
-        QCOMPARE(name, cStates[s]);
-        QCOMPARE(StateOutline(s).fillRule(), Qt::OddEvenFill);
-        QVERIFY(StateOutline(s).contains(LabelPoint(s)));
+        QCOMPARE(layout.paths[s].fillRule(), Qt::OddEvenFill);
+        QVERIFY(layout.paths[s].contains(layout.toView.map(LabelPoint(s))));
     }
 }
 
@@ -147,7 +155,7 @@ void TestMapGeometry::projection()
 void TestMapGeometry::germanyBounds()
 {
     // West (Selfkant), east (Neiße), south (Alps) and north (Sylt) ends, from the Python run.
-    const QRectF b = GermanyBounds();
+    const QRectF b = Germany();
     QVERIFY(std::abs(b.left() - -0.0509174) <= kHalfPx);
     QVERIFY(std::abs(b.right() - 0.0493374) <= kHalfPx);
     QVERIFY(std::abs(b.top() - -0.0650627) <= kHalfPx);
@@ -200,9 +208,10 @@ void TestMapGeometry::towns()
 // Berlin lies in a hole of Brandenburg, the city of Bremen in one of Niedersachsen.
 void TestMapGeometry::holes()
 {
-    QVERIFY(!StateOutline(BB).contains(Project(13.4050, 52.5200)));
-    QVERIFY(!StateOutline(NI).contains(Project(8.792, 53.111)));
-    QVERIFY(StateOutline(NI).contains(Project(9.7320, 52.3759)));
+    const TMapLayout layout = LayoutMap(kView);
+    QVERIFY(!layout.paths[BB].contains(ViewPoint(layout, 13.4050, 52.5200)));
+    QVERIFY(!layout.paths[NI].contains(ViewPoint(layout, 8.792, 53.111)));
+    QVERIFY(layout.paths[NI].contains(ViewPoint(layout, 9.7320, 52.3759)));
 }
 
 // Anywhere in a box chooses its state, also a corner far from the state's outline.
@@ -326,7 +335,7 @@ void TestMapGeometry::phrases()
         {"Osten", 0},     {"Nordosten", 45},   {"Norden", 90},  {"Nordwesten", 135},
         {"Westen", 180},  {"Südwesten", -135}, {"Süden", -90},  {"Südosten", -45},
     };
-    const QRectF germany = GermanyBounds();
+    const QRectF germany = Germany();
     for (int s = 1; s <= 16; ++s) {
         const QString phrase = PositionPhrase(s);
         QCOMPARE(phrase, expected::U(expected::kPositionPhrases[s - 1]));

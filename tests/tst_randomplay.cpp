@@ -18,6 +18,7 @@
 #include "velflags/velflags.h"
 #include "velmap/mapgeometry.h"
 #include "velmap/velmap.h"
+#include "velprogress/learnlog.h"
 #include "velquiz/velquiz.h"
 
 using reliability::PickerStep;
@@ -81,6 +82,7 @@ class TestRandomPlay : public QObject {
         int correct = 0;
         std::set<int> drawn;
         int lastState = 0;
+        int mapPick = 0; // the state the map handed over for this question
         bool flagsEnabled = false;
         bool mapEnabled = false; // "Karte" in the map quiz
         QStringList boxTitles; // every message box expected so far
@@ -88,6 +90,13 @@ class TestRandomPlay : public QObject {
         std::set<int> round;
         int roundSize = cNumStates;
         QList<std::pair<int, bool>> record; // state and verdict of each judgement of the round
+        // Every judgement of the run, as the learning record must keep it.
+        struct Kept {
+            int kind, state;
+            QString answer;
+            bool right;
+        };
+        QList<Kept> kept;
         int reviews = 0;                    // review windows expected so far
     } m;
 
@@ -106,11 +115,24 @@ class TestRandomPlay : public QObject {
         case 1: return expected::List(expected::kSortedCapitals);
         case 3: return expected::List(expected::kAreaGroups);
         case 4: return expected::List(expected::kInhGroups);
+        case 7: return expected::StateNames();
         default: return {};
         }
     }
 
-    bool usesList() const { return m.kind == 1 || m.kind == 3 || m.kind == 4; }
+    bool usesList() const { return m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == 7; }
+    // The state asked, from the question field: its name, or in kind 7 its capital.
+    int askedState() const
+    {
+        for (int s = 1; s <= cNumStates; ++s)
+            if (w->edLand->text() == expected::U(m.kind == 7 ? expected::kStates[s - 1].capital : expected::kStates[s - 1].name))
+                return s;
+        return 0;
+    }
+    QString question(int state) const
+    {
+        return expected::U(m.kind == 7 ? expected::kStates[state - 1].capital : expected::kStates[state - 1].name);
+    }
     QWidget *answerField() const { return usesList() ? static_cast<QWidget *>(w->cobQuizItem->lineEdit()) : w->edQuizItem; }
     QString givenAnswer() const { return usesList() ? w->cobQuizItem->currentText() : w->edQuizItem->text(); }
 
@@ -155,7 +177,7 @@ class TestRandomPlay : public QObject {
         if (!enabled)
             return; // Finished: nothing happens
         if (m.phase == Phase::Ready || m.phase == Phase::Judged) {
-            const int state = StateIndex(w->edLand->text());
+            const int state = askedState();
             if (state == 0)
                 return fail(QStringLiteral("drawn state \"%1\" unknown").arg(w->edLand->text()));
             if (m.drawn.count(state))
@@ -164,6 +186,7 @@ class TestRandomPlay : public QObject {
                 return fail(QStringLiteral("%1 drawn, not of the round").arg(cStates[state]));
             m.drawn.insert(state);
             m.lastState = state;
+            m.mapPick = 0;
             ++m.questions;
             m.phase = Phase::Asking;
             m.flagsEnabled = true;
@@ -174,6 +197,7 @@ class TestRandomPlay : public QObject {
             if (right)
                 ++m.correct;
             m.record.append({m.lastState, right});
+            m.kept.append({m.kind, m.lastState, given, right});
             m.phase = m.questions == m.roundSize ? Phase::Finished : Phase::Judged;
             m.mapEnabled = true; // the solution from now on
             log.last() += right ? QStringLiteral(" -> right") : QStringLiteral(" -> wrong");
@@ -212,7 +236,7 @@ class TestRandomPlay : public QObject {
             correct += right ? 1 : 0;
             if (!right)
                 wrong.insert(state);
-            const QStringList want{QString::number(i + 1), expected::U(expected::kStates[state - 1].name)};
+            const QStringList want{QString::number(i + 1), question(state)};
             if (i >= r.rows.size() || r.rows[i].mid(0, 2) != want
                 || r.rows[i][4] != (right ? QStringLiteral("richtig") : QStringLiteral("falsch")))
                 return fail(QStringLiteral("review row %1: %2").arg(i + 1).arg(r.rows.value(i).join(QStringLiteral(" | "))));
@@ -232,7 +256,7 @@ class TestRandomPlay : public QObject {
             return;
         }
         ++repeats;
-        const int state = StateIndex(w->edLand->text());
+        const int state = askedState();
         log.last() += QStringLiteral(", review: repeat %1 states, drew %2").arg(wrong.size()).arg(cStates[state]);
         if (!wrong.count(state))
             return fail(QStringLiteral("the round of the wrong ones began with %1").arg(cStates[state]));
@@ -243,6 +267,7 @@ class TestRandomPlay : public QObject {
         m.correct = 0;
         m.drawn = {state};
         m.lastState = state;
+        m.mapPick = 0;
         m.phase = Phase::Asking;
         m.flagsEnabled = true;
         m.mapEnabled = true;
@@ -385,11 +410,16 @@ class TestRandomPlay : public QObject {
             if (v->mode() != (choosing ? vel::MapView::TMode::Choose : vel::MapView::TMode::Solution))
                 fail(QStringLiteral("the map opened in the wrong mode"));
             if (!choosing) {
-                if (v->asked() != m.lastState)
-                    fail(QStringLiteral("the solution shows %1, asked was %2").arg(v->asked()).arg(m.lastState));
-                // Named: the states judged in this round so far, and the pick.
+                // The state asked lime, a wrong pick red; named: the states judged in this round
+                // so far, and the pick.
                 for (int st = 1; st <= cNumStates; ++st) {
-                    bool judged = st == v->picked();
+                    const vel::TMapMark::TFill fill = st == m.lastState                   ? vel::TMapMark::TFill::Right
+                                                    : st == m.mapPick                     ? vel::TMapMark::TFill::Wrong
+                                                                                          : vel::TMapMark::TFill::Land;
+                    if (v->marks()[st].fill != fill)
+                        fail(QStringLiteral("%1 filled %2 on the solution, expected %3")
+                                 .arg(cStates[st]).arg(int(v->marks()[st].fill)).arg(int(fill)));
+                    bool judged = st == m.mapPick;
                     for (const auto &[state, right] : m.record)
                         judged = judged || state == st;
                     if (v->named(st) != judged)
@@ -398,15 +428,23 @@ class TestRandomPlay : public QObject {
             } else if (v->selected() != 0) {
                 fail(QStringLiteral("a map showing began with a selection"));
             }
+            // A town of some state (often the one asked), or the view's corner beside the map,
+            // where no state lies.
             for (int n = random(4); n > 0; --n) {
-                QPoint at(random(v->width()), random(v->height()));
-                if (choosing && chance(40))
-                    at = v->layout().toView.map(vel::map::LabelPoint(m.lastState)).toPoint();
+                const int target = chance(20) ? 0 : choosing && chance(40) ? m.lastState : 1 + random(16);
+                QPoint at(1, v->height() - 2);
+                if (const int inset = vel::map::InsetOf(target); target > 0 && inset >= 0) {
+                    // A city state in its box, which is larger than the state on the map.
+                    at = v->layout().insets[std::size_t(inset)].box.center().toPoint();
+                } else if (target > 0) {
+                    const expected::Town &town = expected::kTowns[target - 1];
+                    at = v->layout().toView.map(vel::map::Project(town.lon, town.lat)).toPoint();
+                }
                 QTest::mouseClick(v, Qt::LeftButton, {}, at);
-                steps += QStringLiteral(" (%1, %2)").arg(at.x()).arg(at.y());
-                const int hit = vel::map::StateAt(v->layout(), QPointF(at));
-                if (choosing && hit)
-                    selected = hit;
+                steps += target ? QStringLiteral(" %1").arg(QString::fromUtf8(expected::kTowns[target - 1].name))
+                                : QStringLiteral(" beside the map");
+                if (choosing && target)
+                    selected = target;
             }
             if (v->selected() != (choosing ? selected : 0))
                 fail(QStringLiteral("map selection %1, expected %2").arg(v->selected()).arg(selected));
@@ -434,8 +472,10 @@ class TestRandomPlay : public QObject {
         const QString text = ok && selected ? cStates[selected] : before;
         if (w->edQuizItem->text() != text)
             fail(QStringLiteral("answer field \"%1\" after the map, expected \"%2\"").arg(w->edQuizItem->text(), text));
-        if (ok)
+        if (ok) {
             m.mapEnabled = false;
+            m.mapPick = selected;
+        }
     }
 
     void newQuiz()
@@ -454,7 +494,7 @@ class TestRandomPlay : public QObject {
 
     void chooseKind()
     {
-        const int kind = 1 + random(6);
+        const int kind = 1 + random(7);
         log << QStringLiteral("choose kind %1").arg(kind);
         if (kind == 5 && m.kind != 5)
             m.flagsEnabled = true;
@@ -559,7 +599,7 @@ class TestRandomPlay : public QObject {
             return QStringLiteral("Auswertung %1 in phase %2").arg(w->mQuizReview->isEnabled() ? "enabled" : "disabled", PhaseName(seen));
 
         int checked = 0;
-        for (int k = 1; k <= 6; ++k)
+        for (int k = 1; k <= 7; ++k)
             if (kindItem(k)->isChecked())
                 checked += k == m.kind ? 1 : 100;
         if (checked != 1)
@@ -591,7 +631,7 @@ class TestRandomPlay : public QObject {
             for (int s : m.drawn)
                 if (!w->asked(s))
                     return QStringLiteral("%1 drawn but not marked asked").arg(cStates[s]);
-            if (w->edLand->text() != expected::U(expected::kStates[m.lastState - 1].name))
+            if (w->edLand->text() != question(m.lastState))
                 return QStringLiteral("state field \"%1\", expected %2").arg(w->edLand->text(), cStates[m.lastState]);
         }
 
@@ -643,6 +683,9 @@ private slots:
         const int count = int(EnvNumber("VELORA_ACTIONS", kDefaultActions));
         qInfo("Seed %llu, %d actions", seed, count);
 
+        // A record of this run alone.
+        for (const char *end : {"", "-wal", "-shm"})
+            QFile::remove(TLearnLog::DefaultPath() + QLatin1String(end));
         auto windows = std::make_unique<VelWindows>();
         w = &windows->quiz;
         flags = &windows->flags;
@@ -674,6 +717,18 @@ private slots:
                 report(seed, count);
                 QFAIL(qPrintable(QStringLiteral("after action %1 (%2): %3").arg(i + 1).arg(log.last(), broken)));
             }
+        }
+        // Every judgement played is in the learning record, in the order played.
+        const TLearnRead kept = TLearnLog().read();
+        QVERIFY(kept.ok);
+        QCOMPARE(kept.skipped, qsizetype(0));
+        QCOMPARE(kept.answers.size(), m.kept.size());
+        for (qsizetype i = 0; i < m.kept.size(); ++i) {
+            const TLearnAnswer &a = kept.answers[i];
+            const Model::Kept &k = m.kept[i];
+            QVERIFY2(a.kind == k.kind && a.state == k.state && a.answer == k.answer && a.correct == k.right,
+                     qPrintable(QStringLiteral("judgement %1: kept %2 %3 \"%4\" %5").arg(i + 1).arg(a.kind).arg(a.state)
+                                    .arg(a.answer).arg(a.correct)));
         }
         qInfo("%d quizzes and rounds finished, of %d kinds; %d rounds of the wrong ones, %d reviews; %d showings of "
               "the picker, %d of the map, %d picks from a list, %lld message boxes",

@@ -2,8 +2,10 @@
 // by mouse and by keys, the judgement, the solution map, and what screen readers get.
 #include <QAccessible>
 #include <QMouseEvent>
+#include <QPainterPathStroker>
 #include <QSignalSpy>
 #include <QTest>
+#include <map>
 #include <functional>
 
 #include "platform/announcer.h"
@@ -20,25 +22,26 @@ using expected::U;
 
 namespace {
 
-// A town in each state, as lon/lat, well inside it.
-struct Town {
-    const char *name;
-    int state;
-    double lon, lat;
-};
-constexpr Town kTowns[] = {
-    {"Stuttgart", 1, 9.18, 48.78},   {"Nürnberg", 2, 11.08, 49.45},   {"Berlin", 3, 13.40, 52.52},
-    {"Potsdam", 4, 13.06, 52.40},    {"Bremen", 5, 8.80, 53.08},      {"Hamburg", 6, 10.00, 53.55},
-    {"Kassel", 7, 9.50, 51.31},      {"Schwerin", 8, 11.42, 53.63},   {"Hannover", 9, 9.73, 52.37},
-    {"Köln", 10, 6.96, 50.94},       {"Kaiserslautern", 11, 7.77, 49.44}, {"Saarbrücken", 12, 7.00, 49.24},
-    {"Dresden", 13, 13.74, 51.05},   {"Magdeburg", 14, 11.63, 52.13}, {"Neumünster", 15, 9.98, 54.07},
-    {"Erfurt", 16, 11.03, 50.98},
-};
+using expected::kTowns;
+using expected::Town;
+
+constexpr int BE = 3, HB = 5, HH = 6, HE = 7, NI = 9, NW = 10, SN = 13, TH = 16;
 
 // Runs `step` once the map window is shown and modal; the step ends the showing.
+// Its polling timers, stopped after every test function: a map that never showed must not leave
+// one running into the next test.
+QObject *gMapWaits = nullptr;
+void StopMapWaits()
+{
+    delete gMapWaits;
+    gMapWaits = nullptr;
+}
+
 void WhenMapShown(std::function<void(TfVelMap *)> step)
 {
-    auto *timer = new QTimer;
+    if (!gMapWaits)
+        gMapWaits = new QObject;
+    auto *timer = new QTimer(gMapWaits);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, step] {
         TfVelMap *m = fVelMap;
@@ -52,6 +55,17 @@ void WhenMapShown(std::function<void(TfVelMap *)> step)
             m->reject();
     });
     timer->start();
+}
+
+// The states the map fills otherwise than the land, with their fills.
+using Fills = std::map<int, vel::TMapMark::TFill>;
+Fills FillsOf(const vel::MapView *v)
+{
+    Fills fills;
+    for (int s = 1; s <= 16; ++s)
+        if (v->marks()[s].fill != vel::TMapMark::TFill::Land)
+            fills[s] = v->marks()[s].fill;
+    return fills;
 }
 
 // Where to click for a state: a town of it on the map, or the middle of its box.
@@ -116,7 +130,11 @@ class TestVelMap : public QObject, protected testutil::WindowsFixture {
 
 private slots:
     void init() { openWindows(); }
-    void cleanup() { closeWindows(); }
+    void cleanup()
+    {
+        StopMapWaits();
+        closeWindows();
+    }
 
     void townsAreFoundOnTheMap()
     {
@@ -194,8 +212,7 @@ private slots:
         QVERIFY(w->btMap->isEnabled());
         inMap([&](TfVelMap *m) {
             QCOMPARE(m->mvMap->mode(), vel::MapView::TMode::Solution);
-            QCOMPARE(m->mvMap->asked(), state);
-            QCOMPARE(m->mvMap->picked(), other);
+            QCOMPARE(FillsOf(m->mvMap), (Fills{{state, vel::TMapMark::TFill::Right}, {other, vel::TMapMark::TFill::Wrong}}));
             QCOMPARE(m->laHint->text(), QStringLiteral("Gesucht: ") + U(expected::kStates[state - 1].name)
                                             + QStringLiteral(". Gewählt: ") + U(expected::kStates[other - 1].name)
                                             + QLatin1Char('.'));
@@ -216,7 +233,7 @@ private slots:
         Click(w->btQuestion);
         QCOMPARE(w->edEval->text(), Wrong(asked()));
         inMap([&](TfVelMap *m) {
-            QCOMPARE(m->mvMap->picked(), 0);
+            QCOMPARE(FillsOf(m->mvMap), (Fills{{asked(), vel::TMapMark::TFill::Right}}));
             QVERIFY(m->laHint->text().endsWith(QStringLiteral("Nichts gewählt.")));
             Click(m->btOK);
         });
@@ -385,7 +402,7 @@ private slots:
         MessageBoxWatcher boxes;
         struct Seen {
             QList<QStringList> rows;
-            std::array<vel::MapView::TMark, 17> marks{};
+            Fills fills;
             std::array<bool, 17> named{};
             bool mapShown = false;
         };
@@ -395,14 +412,15 @@ private slots:
             v.rows = testutil::ReadReview(r).rows;
             v.mapShown = r->answersMap() && r->answersMap()->isVisible();
             for (int s = 1; s <= 16 && r->answersMap(); ++s) {
-                v.marks[std::size_t(s)] = r->answersMap()->mark(s);
                 v.named[std::size_t(s)] = r->answersMap()->named(s);
+            if (r->answersMap())
+                v.fills = FillsOf(r->answersMap());
             }
             seen << v;
         };
         startMapQuiz();
         QList<QStringList> want;
-        std::array<vel::MapView::TMark, 17> marks{};
+        Fills marks;
         for (int q = 1; q <= 16; ++q) {
             Click(w->btQuestion);
             const int state = asked();
@@ -418,7 +436,7 @@ private slots:
                                 pick ? U(expected::kStates[pick - 1].name) : QStringLiteral("(keine Antwort)"),
                                 name + QStringLiteral(" (") + Phrase(state) + QLatin1Char(')'),
                                 pick == state ? QStringLiteral("richtig") : QStringLiteral("falsch")};
-            marks[std::size_t(state)] = pick == state ? vel::MapView::TMark::Right : vel::MapView::TMark::Wrong;
+            marks[state] = pick == state ? vel::TMapMark::TFill::Right : vel::TMapMark::TFill::Wrong;
             if (q == 5)
                 w->mQuizReview->trigger();
         }
@@ -429,13 +447,13 @@ private slots:
             QVERIFY(seen[i].mapShown);
         }
         // Mid-quiz only the five judged are marked and named; at the end all sixteen.
-        QCOMPARE(seen[1].marks, marks);
+        QCOMPARE(seen[1].fills, marks);
         int markedMid = 0;
         for (int s = 1; s <= 16; ++s) {
-            const bool judgedByFive = seen[0].marks[std::size_t(s)] != vel::MapView::TMark::None;
+            const bool judgedByFive = seen[0].fills.count(s) > 0;
             markedMid += judgedByFive;
             if (judgedByFive)
-                QCOMPARE(seen[0].marks[std::size_t(s)], marks[std::size_t(s)]);
+                QCOMPARE(seen[0].fills.at(s), marks.at(s));
             QCOMPARE(seen[0].named[std::size_t(s)], judgedByFive);
             QVERIFY(seen[1].named[std::size_t(s)]);
         }
@@ -444,31 +462,157 @@ private slots:
 
     void coloursStandOutInEveryScheme_data()
     {
+        // Light and dark schemes, each with highlights light and dark, and one close to the land.
         QTest::addColumn<QColor>("background");
-        QTest::newRow("Fusion, light") << QColor(0xEF, 0xEF, 0xEF);
-        QTest::newRow("white") << QColor(Qt::white);
-        QTest::newRow("Breeze, light") << QColor(0xEF, 0xF0, 0xF1);
-        QTest::newRow("Adwaita, dark") << QColor(0x24, 0x24, 0x24);
-        QTest::newRow("qt6ct, darker") << QColor(0x3C, 0x3C, 0x3C);
-        QTest::newRow("black") << QColor(Qt::black);
-        QTest::newRow("mid grey") << QColor(0x80, 0x80, 0x80);
+        QTest::addColumn<QColor>("highlight");
+        const std::pair<const char *, QColor> backgrounds[] = {
+            {"Fusion light", QColor(0xEF, 0xEF, 0xEF)}, {"white", QColor(Qt::white)},
+            {"Adwaita dark", QColor(0x24, 0x24, 0x24)}, {"black", QColor(Qt::black)},
+            {"mid grey", QColor(0x80, 0x80, 0x80)},
+        };
+        const std::pair<const char *, QColor> highlights[] = {
+            {"Fusion blue", QColor(0x30, 0x8C, 0xC6)}, {"dark blue", QColor(0x1E, 0x3A, 0x5F)},
+            {"Breeze blue", QColor(0x3D, 0xAE, 0xE9)}, {"yellow", QColor(0xFF, 0xD7, 0x00)},
+            {"light grey", QColor(0xE0, 0xE0, 0xE0)},  {"navy", QColor(0x00, 0x00, 0x80)},
+            {"green", QColor(0x76, 0xB9, 0x00)},       {"land green", QColor(0x7A, 0x9A, 0x60)},
+        };
+        for (const auto &[bName, b] : backgrounds)
+            for (const auto &[hName, h] : highlights)
+                QTest::newRow((QByteArray(bName) + ", " + hName).constData()) << b << h;
     }
     void coloursStandOutInEveryScheme()
     {
-        // The land against the background, the borders and the hatching against what they are
-        // drawn on: 3 : 1 or more, whatever the scheme.
+        // As painted: the land against the background, the selection against the land and its
+        // own outline, the state asked against its outline, a wrong pick against its border and
+        // its hatching; 3 : 1 or more in every scheme.
         QFETCH(QColor, background);
-        const vel::TMapColours c = vel::MapColours(background, QColor(0x30, 0x8C, 0xC6));
-        const auto ratio = [](const QColor &a, const QColor &b) { return vel::ContrastRatio(a, b); };
-        QVERIFY2(ratio(c.land, background) >= 3.0, qPrintable(c.land.name()));
-        QVERIFY2(ratio(c.border, c.land) >= 3.0, qPrintable(c.border.name()));
-        QVERIFY2(ratio(c.border, c.hover) >= 3.0, qPrintable(c.hover.name()));
-        QVERIFY(c.hover != c.land);
-        QVERIFY2(ratio(c.askedOutline, c.asked) >= 3.0, qPrintable(c.askedOutline.name()));
-        QVERIFY2(ratio(c.border, c.picked) >= 3.0, qPrintable(c.border.name()));
-        QVERIFY2(ratio(c.border, c.selected) >= 3.0, qPrintable(c.border.name()));
-        QVERIFY2(ratio(c.hatch, c.picked) >= 3.0, qPrintable(c.hatch.name()));
-        QVERIFY2(ratio(c.hatch, c.land) >= 3.0, qPrintable(c.hatch.name()));
+        QFETCH(QColor, highlight);
+        vel::MapView v;
+        QPalette pal = v.palette();
+        pal.setColor(QPalette::Window, background);
+        pal.setColor(QPalette::Highlight, highlight);
+        v.setPalette(pal);
+        v.resize(600, 448);
+        const auto at = [&](int state) { return v.layout().toView.map(vel::map::Project(kTowns[state - 1].lon, kTowns[state - 1].lat)).toPoint(); };
+        const auto ratio = [](QRgb a, QRgb b) { return vel::ContrastRatio(QColor(a), QColor(b)); };
+        // The colour most of the state's pixels around its town have: its fill.
+        const auto fillOf = [&](const QImage &image, int state) {
+            std::map<QRgb, int> count;
+            for (int dx = -10; dx <= 10; ++dx)
+                for (int dy = -10; dy <= 10; ++dy)
+                    ++count[image.pixel(at(state) + QPoint(dx, dy))];
+            return std::max_element(count.begin(), count.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+        };
+        // The most any pixel on the state's outline stands out from `fill`.
+        const auto alongOutline = [&](const QImage &image, int state, QRgb fill) {
+            double best = 1.0;
+            const QPainterPath &path = v.layout().paths[state];
+            for (int i = 0; i < 400; ++i)
+                best = std::max(best, ratio(image.pixel(path.pointAtPercent(i / 400.0).toPoint()), fill));
+            return best;
+        };
+        // The most any pixel near the state's town stands out from `fill`.
+        const auto inside = [&](const QImage &image, int state, QRgb fill) {
+            double best = 1.0;
+            for (int dx = -6; dx <= 6; ++dx)
+                for (int dy = -6; dy <= 6; ++dy)
+                    best = std::max(best, ratio(image.pixel(at(state) + QPoint(dx, dy)), fill));
+            return best;
+        };
+
+        v.startChoice();
+        v.selectState(TH);
+        QImage image = v.grab().toImage();
+        const QRgb land = fillOf(image, NI), selected = fillOf(image, TH);
+        QVERIFY2(ratio(land, background.rgb()) >= 3.0, qPrintable(QColor(land).name()));
+        QVERIFY2(ratio(selected, land) >= 3.0, qPrintable(QColor(selected).name() + QStringLiteral(" on ") + QColor(land).name()));
+        QVERIFY2(alongOutline(image, TH, selected) >= 3.0, qPrintable(QColor(selected).name()));
+        QVERIFY(alongOutline(image, NI, land) >= 3.0); // the borders
+
+        v.showSolution(TH, HE, vel::TStateFlags{});
+        image = v.grab().toImage();
+        const QRgb asked = fillOf(image, TH), picked = fillOf(image, HE);
+        QCOMPARE(QColor(asked), QColor(0x00, 0xFF, 0x00));
+        QVERIFY(alongOutline(image, TH, asked) >= 3.0);
+        QCOMPARE(QColor(picked), QColor(0xFF, 0x00, 0x00));
+        QVERIFY(inside(image, HE, picked) >= 3.0);
+        QVERIFY(alongOutline(image, HE, picked) >= 3.0);
+    }
+
+    void theFocusIsSeenInEveryUse_data()
+    {
+        QTest::addColumn<bool>("solution");
+        QTest::newRow("choosing") << false;
+        QTest::newRow("the solution") << true;
+    }
+    void theFocusIsSeenInEveryUse()
+    {
+        // Sighted keyboard users see where the arrows took them: a dashed white and black line
+        // round the focused state, in the solution as while choosing.
+        QFETCH(bool, solution);
+        vel::MapView v;
+        v.resize(600, 448);
+        v.show();
+        v.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        v.setFocus();
+        if (solution)
+            v.showSolution(HE, 0, vel::TStateFlags{});
+        else
+            v.startChoice();
+        v.setFocusMarkShown(true);
+        const QImage before = v.grab().toImage();
+        // How many of 200 points along the state's outline look otherwise than before.
+        const auto changedOnOutline = [&](int state) {
+            const QImage now = v.grab().toImage();
+            int changed = 0;
+            for (int i = 0; i < 200; ++i) {
+                const QPoint p = v.layout().paths[state].pointAtPercent(i / 200.0).toPoint();
+                changed += now.pixel(p) != before.pixel(p);
+            }
+            return changed;
+        };
+        QTest::keyClick(&v, Qt::Key_Right); // Thüringen, nearest the centre
+        QTest::keyClick(&v, Qt::Key_Right); // Sachsen
+        QCOMPARE(v.focused(), SN);
+        QVERIFY2(changedOnOutline(SN) >= 100, qPrintable(QString::number(changedOnOutline(SN))));
+        // The mark went with the focus: Thüringen's outline looks as before but where it is
+        // Sachsen's too.
+        QPainterPathStroker shared;
+        shared.setWidth(8);
+        const QPainterPath nearSaxony = shared.createStroke(v.layout().paths[SN]);
+        const QImage now = v.grab().toImage();
+        for (int i = 0; i < 200; ++i) {
+            const QPointF p = v.layout().paths[TH].pointAtPercent(i / 200.0);
+            if (!nearSaxony.contains(p))
+                QCOMPARE(now.pixel(p.toPoint()), before.pixel(p.toPoint()));
+        }
+    }
+
+    void screenReadersFollowTheMouseAndFindTheBoxes()
+    {
+        // A click moves the focus as a key does; a city state's extents take in its box, where a
+        // click also chooses it.
+        startMapQuiz();
+        Click(w->btQuestion);
+        inMap([&](TfVelMap *m) {
+            QAccessibleInterface *map = QAccessible::queryAccessibleInterface(m->mvMap);
+            const auto indexOf = [&](int state) {
+                for (int i = 0; i < map->childCount(); ++i)
+                    if (map->child(i)->text(QAccessible::Name) == Region(state))
+                        return i;
+                return -1;
+            };
+            ClickState(m, NW);
+            QCOMPARE(m->mvMap->focused(), NW); // the keys go on from there
+            QCOMPARE(map->focusChild(), map->child(indexOf(NW)));
+            for (int city : {HH, HB, BE}) {
+                const QPoint box = m->mvMap->mapToGlobal(WhereIs(m, city)); // the middle of its box
+                QVERIFY2(map->child(indexOf(city))->rect().contains(box), qPrintable(cStates[city]));
+                QCOMPARE(map->childAt(box.x(), box.y()), map->child(indexOf(city)));
+            }
+            Click(m->btCancel);
+        });
     }
 
     void everyJudgementIsShownWhole()

@@ -13,7 +13,6 @@ struct TPolygon {
     int firstRing, ringCount; // into cRings; the first ring is the outer one, the others holes
 };
 struct TMapState {
-    const char *name; // UTF-8, as the quiz spells it
     TLonLat label;
     int firstPolygon, polygonCount; // into cPolygons
 };
@@ -22,8 +21,12 @@ extern const TMapState cMapStates[16]; // state n at [n - 1]
 extern const TPolygon cPolygons[];
 extern const TRing cRings[];
 extern const TLonLat cPoints[];
-extern const int cNumPolygons;
-extern const int cNumRings;
+// Two states (the lesser first) that share a stretch of border, each pair once.
+struct TNeighbourPair {
+    int a, b;
+};
+extern const TNeighbourPair cNeighbourPairs[];
 extern const int cNumPoints;
+extern const int cNumNeighbourPairs;
 
 } // namespace vel::map::data

@@ -10,8 +10,13 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,23 +38,6 @@ void ReadPoint(const QJsonValue &v, double &lon, double &lat, const QString &whe
     lat = a[1].toDouble();
     if (lon < 5.0 || lon > 16.0 || lat < 47.0 || lat > 56.0)
         Fail(where + QStringLiteral(": point %1, %2 lies outside Germany").arg(lon).arg(lat));
-}
-
-// A C++ string literal of UTF-8 text, non-ASCII bytes as octal escapes.
-QByteArray Literal(const QString &s)
-{
-    QByteArray out = "\"";
-    for (const char c : s.toUtf8()) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u == '"' || u == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || u >= 0x7f)
-            out += '\\' + QByteArray::number(u, 8).rightJustified(3, '0');
-        else
-            out += c;
-    }
-    return out + '"';
 }
 
 } // namespace
@@ -76,6 +64,10 @@ int main(int argc, char **argv)
 
     QByteArray stateRows, polygonRows, ringRows, pointRows;
     int numPolygons = 0, numRings = 0, numPoints = 0;
+    // Each segment as its two end points, the lesser first, with its state: a segment that two
+    // states both use is their shared border.
+    using TSegment = std::tuple<double, double, double, double, int>;
+    std::vector<TSegment> segments;
     for (int i = 0; i < cStates; ++i) {
         const QJsonObject s = states[i].toObject();
         const QString name = s.value(QStringLiteral("name")).toString();
@@ -90,7 +82,7 @@ int main(int argc, char **argv)
         const QJsonArray polygons = s.value(QStringLiteral("polygons")).toArray();
         if (polygons.isEmpty())
             Fail(name + QStringLiteral(": no polygons"));
-        stateRows += "    {" + Literal(name) + ", {" + Number(labelLon) + ", " + Number(labelLat) + "}, " +
+        stateRows += "    {{" + Number(labelLon) + ", " + Number(labelLat) + "}, " +
                      QByteArray::number(numPolygons) + ", " + QByteArray::number(polygons.size()) + "},\n";
         for (const QJsonValue &polygon : polygons) {
             const QJsonArray rings = polygon.toArray();
@@ -104,15 +96,43 @@ int main(int argc, char **argv)
                     Fail(name + QStringLiteral(": a ring that is not closed"));
                 ringRows += "    {" + QByteArray::number(numPoints) + ", " + QByteArray::number(points.size()) + "},\n";
                 ++numRings;
-                for (const QJsonValue &point : points) {
+                double lastLon = 0, lastLat = 0;
+                for (qsizetype k = 0; k < points.size(); ++k) {
                     double lon = 0, lat = 0;
-                    ReadPoint(point, lon, lat, name);
+                    ReadPoint(points[k], lon, lat, name);
                     pointRows += "    {" + Number(lon) + ", " + Number(lat) + "},\n";
                     ++numPoints;
+                    if (k > 0) {
+                        auto a = std::pair(lastLon, lastLat), b = std::pair(lon, lat);
+                        if (b < a)
+                            std::swap(a, b);
+                        segments.emplace_back(a.first, a.second, b.first, b.second, i + 1);
+                    }
+                    lastLon = lon;
+                    lastLat = lat;
                 }
             }
         }
     }
+
+    std::sort(segments.begin(), segments.end());
+    std::set<std::pair<int, int>> pairs;
+    const auto line = [](const TSegment &t) { return std::tuple(std::get<0>(t), std::get<1>(t), std::get<2>(t), std::get<3>(t)); };
+    for (std::size_t a = 0; a < segments.size();) {
+        std::size_t b = a + 1;
+        while (b < segments.size() && line(segments[b]) == line(segments[a]))
+            ++b;
+        for (std::size_t x = a; x < b; ++x)
+            for (std::size_t y = x + 1; y < b; ++y) {
+                const int s = std::get<4>(segments[x]), t = std::get<4>(segments[y]);
+                if (s != t)
+                    pairs.emplace(std::min(s, t), std::max(s, t));
+            }
+        a = b;
+    }
+    QByteArray pairRows;
+    for (const auto &[s, t] : pairs)
+        pairRows += "    {" + QByteArray::number(s) + ", " + QByteArray::number(t) + "},\n";
 
     QSaveFile out(args[2]);
     if (!out.open(QIODevice::WriteOnly))
@@ -123,9 +143,9 @@ int main(int argc, char **argv)
     out.write("const TPolygon cPolygons[] = {\n" + polygonRows + "};\n\n");
     out.write("const TRing cRings[] = {\n" + ringRows + "};\n\n");
     out.write("const TLonLat cPoints[] = {\n" + pointRows + "};\n\n");
-    out.write("const int cNumPolygons = " + QByteArray::number(numPolygons) + ";\nconst int cNumRings = " +
-              QByteArray::number(numRings) + ";\nconst int cNumPoints = " + QByteArray::number(numPoints) +
-              ";\n\n} // namespace vel::map::data\n");
+    out.write("const TNeighbourPair cNeighbourPairs[] = {\n" + pairRows + "};\n\n");
+    out.write("const int cNumPoints = " + QByteArray::number(numPoints) + ";\nconst int cNumNeighbourPairs = " +
+              QByteArray::number(qsizetype(pairs.size())) + ";\n\n} // namespace vel::map::data\n");
     if (!out.commit())
         Fail(QStringLiteral("cannot write %1").arg(args[2]));
     return 0;

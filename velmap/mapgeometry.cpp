@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <tuple>
 
 namespace vel::map {
 
 namespace {
 
-constexpr int cStates = 16;
+constexpr int cStates = cNumStates;
 
 // The cone constants of the spherical Lambert projection, worked out once on first use.
 struct TLambert {
@@ -35,14 +34,16 @@ const TLambert &Lambert()
 }
 
 // Everything the outlines give, built at the first question for it rather than at start-up.
+template <typename T>
+using TByState = TArray1<T, 1, cNumStates>;
 struct TGeometry {
-    std::array<QPainterPath, 17> outlines;
-    std::array<QPointF, 17> labels;
-    std::array<double, 17> labelLat{};
-    std::array<QRectF, 17> bounds;
-    std::array<std::vector<QPolygonF>, 17> rings;
-    std::array<std::vector<int>, 17> neighbours;
-    std::array<int, 16> northToSouth{};
+    TByState<QPainterPath> outlines;
+    TByState<QPointF> labels;
+    TByState<double> labelLat;
+    TByState<QRectF> bounds;
+    TByState<std::vector<QPolygonF>> rings;
+    TByState<std::vector<int>> neighbours;
+    std::array<int, cNumStates> northToSouth{};
     QRectF germany;
 };
 
@@ -50,15 +51,6 @@ TGeometry Build()
 {
     using namespace data;
     TGeometry g;
-    // Each segment as its two end points, the lesser first, with its state: a segment that two
-    // states both use is their shared border.
-    struct TSegment {
-        double x1, y1, x2, y2;
-        int state;
-        auto key() const { return std::tuple(x1, y1, x2, y2); }
-    };
-    std::vector<TSegment> segments;
-    segments.reserve(static_cast<std::size_t>(cNumPoints));
 
     for (int s = 1; s <= cStates; ++s) {
         const TMapState &st = cMapStates[s - 1];
@@ -70,15 +62,8 @@ TGeometry Build()
                 const TRing &ring = cRings[r];
                 QPolygonF projected;
                 projected.reserve(ring.count);
-                for (int i = ring.first; i < ring.first + ring.count; ++i) {
+                for (int i = ring.first; i < ring.first + ring.count; ++i)
                     projected << Project(cPoints[i].lon, cPoints[i].lat);
-                    if (i + 1 < ring.first + ring.count) {
-                        TLonLat a = cPoints[i], b = cPoints[i + 1];
-                        if (std::tuple(b.lon, b.lat) < std::tuple(a.lon, a.lat))
-                            std::swap(a, b);
-                        segments.push_back({a.lon, a.lat, b.lon, b.lat, s});
-                    }
-                }
                 path.addPolygon(projected);
                 path.closeSubpath();
                 g.rings[s].push_back(std::move(projected));
@@ -91,23 +76,13 @@ TGeometry Build()
         g.germany = g.germany.isNull() ? g.bounds[s] : g.germany.united(g.bounds[s]);
     }
 
-    std::sort(segments.begin(), segments.end(), [](const TSegment &a, const TSegment &b) {
-        return std::tuple(a.key(), a.state) < std::tuple(b.key(), b.state);
-    });
-    for (std::size_t i = 0; i < segments.size();) {
-        std::size_t j = i + 1;
-        while (j < segments.size() && segments[j].key() == segments[i].key())
-            ++j;
-        for (std::size_t a = i; a < j; ++a)
-            for (std::size_t b = i; b < j; ++b)
-                if (segments[a].state != segments[b].state)
-                    g.neighbours[segments[a].state].push_back(segments[b].state);
-        i = j;
+    // The generator lists each pair once, in ascending order: so each list comes out ascending.
+    for (int i = 0; i < cNumNeighbourPairs; ++i) {
+        g.neighbours[cNeighbourPairs[i].a].push_back(cNeighbourPairs[i].b);
+        g.neighbours[cNeighbourPairs[i].b].push_back(cNeighbourPairs[i].a);
     }
-    for (auto &n : g.neighbours) {
-        std::sort(n.begin(), n.end());
-        n.erase(std::unique(n.begin(), n.end()), n.end());
-    }
+    for (int s = 1; s <= cStates; ++s)
+        std::sort(g.neighbours[s].begin(), g.neighbours[s].end());
 
     for (int i = 0; i < cStates; ++i)
         g.northToSouth[i] = i + 1;
@@ -127,54 +102,6 @@ int Checked(int state)
     Q_ASSERT(state >= 1 && state <= cStates);
     return std::clamp(state, 1, cStates);
 }
-
-// Left, Right, Up, Down from each state (1 to 16), chosen by hand on the map: the target lies
-// within 67.5° of the key's direction from the state's label point, a neighbour wherever one
-// lies that way, and the opposite key leads back wherever the neighbours allow.
-constexpr int BW = 1, BY = 2, BE = 3, BB = 4, HB = 5, HH = 6, HE = 7, MV = 8, NI = 9, NW = 10,
-              RP = 11, SL = 12, SN = 13, ST = 14, SH = 15, TH = 16;
-constexpr std::array<std::array<int, 4>, 17> cMoves = {{
-    //  Left Right Up  Down
-    {0, 0, 0, 0},
-    {RP, BY, HE, BW}, // Baden-Württemberg
-    {BW, SN, TH, BY}, // Bayern
-    {BB, BE, BB, SN}, // Berlin
-    {ST, BE, MV, SN}, // Brandenburg
-    {NW, HH, SH, NI}, // Bremen
-    {NI, MV, SH, NI}, // Hamburg
-    {NW, TH, NI, BW}, // Hessen
-    {SH, BE, MV, BB}, // Mecklenburg-Vorpommern
-    {NW, ST, HB, HE}, // Niedersachsen
-    {NW, HE, NI, RP}, // Nordrhein-Westfalen
-    {SL, BW, NW, SL}, // Rheinland-Pfalz
-    {SL, RP, RP, BW}, // Saarland
-    {TH, SN, BB, BY}, // Sachsen
-    {NI, BB, BB, TH}, // Sachsen-Anhalt
-    {NI, MV, SH, HH}, // Schleswig-Holstein
-    {HE, SN, ST, BY}, // Thüringen
-}};
-
-// Where each state lies, as a learner would say it; the compass word is the direction from the
-// middle of the map to the state's label point.
-constexpr std::array<const char *, 17> cPhrases = {
-    "",
-    "im Südwesten",   // Baden-Württemberg
-    "im Südosten",    // Bayern
-    "im Nordosten",   // Berlin
-    "im Nordosten",   // Brandenburg
-    "im Nordwesten",  // Bremen
-    "im Norden",      // Hamburg
-    "in der Mitte",   // Hessen
-    "im Nordosten",   // Mecklenburg-Vorpommern
-    "im Nordwesten",  // Niedersachsen
-    "ganz im Westen", // Nordrhein-Westfalen
-    "im Südwesten",   // Rheinland-Pfalz
-    "im Südwesten",   // Saarland
-    "ganz im Osten",  // Sachsen
-    "in der Mitte",   // Sachsen-Anhalt
-    "ganz im Norden", // Schleswig-Holstein
-    "in der Mitte",   // Thüringen
-};
 
 double SegmentDistance(QPointF p, QPointF a, QPointF b)
 {
@@ -196,18 +123,9 @@ QPointF Project(double lonDeg, double latDeg)
     return {rho * std::sin(theta), l.rho0 - rho * std::cos(theta)};
 }
 
-const QPainterPath &StateOutline(int state) { return Geometry().outlines[Checked(state)]; }
-
 QPointF LabelPoint(int state) { return Geometry().labels[Checked(state)]; }
 
-QRectF GermanyBounds() { return Geometry().germany; }
-
 std::vector<int> Neighbours(int state) { return Geometry().neighbours[Checked(state)]; }
-
-int MoveTarget(int state, TMoveKey key)
-{
-    return cMoves[Checked(state)][static_cast<std::size_t>(key)];
-}
 
 int FirstFocusState()
 {
@@ -223,16 +141,7 @@ int FirstFocusState()
     return first;
 }
 
-QString PositionPhrase(int state) { return QString::fromUtf8(cPhrases[Checked(state)]); }
-
-QString RegionName(int state)
-{
-    const auto n = Geometry().neighbours[Checked(state)].size();
-    return QStringLiteral("Gebiet ") + PositionPhrase(state) + QStringLiteral(", ") + QString::number(n) +
-           (n == 1 ? QStringLiteral(" Nachbar") : QStringLiteral(" Nachbarn"));
-}
-
-const std::array<int, 16> &NorthToSouth() { return Geometry().northToSouth; }
+const std::array<int, cNumStates> &NorthToSouth() { return Geometry().northToSouth; }
 
 int InsetOf(int state)
 {

@@ -1,9 +1,9 @@
 #pragma once
-// The map of the sixteen states, free of any widget: the outlines (a table generated at build time
-// from velmap/germany-states.json), their projection, the layout of the map and of the enlarged
-// boxes of the three city states inside a view, hit-testing, the neighbours, the keyboard moves
-// and the short position phrases. The map window (velmap.h) draws and plays by this; tests and
-// benchmarks use it without a window.
+// The map of the sixteen states, free of any widget: the outlines (tables generated at build time
+// from velmap/germany-states.json, with the neighbours), their projection, the layout of the map
+// and of the enlarged boxes of the three city states inside a view, and hit-testing. What the map
+// says of a state, and where the keys move, is in mapregions.h. The map control (mapview.h) draws
+// by this; tests and benchmarks use it without a window.
 #include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
@@ -14,37 +14,25 @@
 #include <array>
 #include <vector>
 
+#include "velquiz/quizdata.h"
+
 namespace vel::map {
 
 // Lambert conformal conic projection on the sphere, standard parallels 48.67° and 53.67° N,
 // origin 51° N, 10.5° E; in units of the sphere's radius, x to the east, y to the north.
 QPointF Project(double lonDeg, double latDeg);
 
-// The outline of a state (1 to 16, the quiz's order), projected (y to the north): its polygons
-// with their holes, to be filled by the odd-even rule.
-const QPainterPath &StateOutline(int state);
-// The state's label point (inside it), projected.
+// A state's label point (inside it), projected; states are 1 to 16, the quiz's order.
 QPointF LabelPoint(int state);
-// The bounds of all sixteen, projected.
-QRectF GermanyBounds();
 
 // The states that share a border with `state`, in ascending order, as found in the data.
 std::vector<int> Neighbours(int state);
 
-// Where an arrow key moves the keyboard focus from `state`: the hand-written move table; the
-// state itself where no state lies that way.
-enum class TMoveKey { Left, Right, Up, Down };
-int MoveTarget(int state, TMoveKey key);
 // The state the first arrow key focuses: the one nearest the map's centre.
 int FirstFocusState();
 
-// The short position phrase ("in der Mitte", "im Nordosten"), at most 14 characters.
-QString PositionPhrase(int state);
-// The region's name for screen readers while choosing, which gives the state away by neither
-// name nor capital: "Gebiet im Nordosten, 1 Nachbar".
-QString RegionName(int state);
 // The sixteen states ordered north to south (by their label points), as screen readers list them.
-const std::array<int, 16> &NorthToSouth();
+const std::array<int, cNumStates> &NorthToSouth();
 
 // The city states drawn enlarged in boxes beside the map, each joined to its place by a line.
 constexpr double cInsetScale = 4.0;
@@ -55,7 +43,7 @@ struct TMapLayout {
     QSizeF view;
     QRectF mapRect;                       // the map of Germany, as tall as the view
     QTransform toView;                    // projected -> view
-    std::array<QPainterPath, 17> paths{}; // each state's outline in the view; [0] unused
+    TArray1<QPainterPath, 1, cNumStates> paths; // each state's outline in the view
     struct TInset {
         int state = 0;
         QRectF box;          // the framed box
@@ -68,9 +56,9 @@ struct TMapLayout {
     std::array<TInset, 3> insets{}; // in cInsetStates' order
 
     // Kept for StateAt, so that a click costs no transformation: each state's bounds in the view
-    // and its rings as polygons in the view (for the distance to its outline); [0] unused.
-    std::array<QRectF, 17> viewBounds{};
-    std::array<std::vector<QPolygonF>, 17> viewRings{};
+    // and its rings as polygons in the view (for the distance to its outline).
+    TArray1<QRectF, 1, cNumStates> viewBounds;
+    TArray1<std::vector<QPolygonF>, 1, cNumStates> viewRings;
 };
 TMapLayout LayoutMap(QSizeF view);
 

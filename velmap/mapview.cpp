@@ -1,189 +1,18 @@
 #include "velmap/mapview.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 #include <algorithm>
-#include <vector>
 
-#include "platform/accessible.h"
 #include "platform/announcer.h"
-#include "platform/palette.h"
-#include "velquiz/quizdata.h"
+#include "velmap/mapaccessible.h"
 
 namespace vel {
 
-// ---- Colours ----
-
-namespace {
-
-// The colour of `hue`'s kind whose contrast with `background` is nearest above `ratio`, going
-// darker on a light background and lighter on a dark one.
-QColor AtContrast(QColor hue, const QColor &background, double ratio)
-{
-    const bool darker = RelativeLuminance(background) > 0.18;
-    float h, s, l;
-    hue.getHslF(&h, &s, &l);
-    QColor best = hue;
-    for (int step = 0; step <= 100; ++step) {
-        const float light = darker ? 1.0f - step / 100.0f : step / 100.0f;
-        const QColor c = QColor::fromHslF(h, s, light);
-        best = c;
-        if (ContrastRatio(c, background) >= ratio)
-            break;
-    }
-    return best;
-}
-
-} // namespace
-
-TMapColours MapColours(const QColor &background, const QColor &highlight)
-{
-    TMapColours c;
-    // A muted green for the land, as an atlas has it, just past 3 : 1 against the background.
-    c.land = AtContrast(QColor::fromHsl(95, 40, 128), background, 3.3);
-    // Black or white for the borders, whichever stands out more from the land.
-    c.border = ReadableOn(c.land);
-    // Lighter under the pointer, but with the borders still at 3 : 1 on it.
-    c.hover = c.land.lighter(125);
-    if (ContrastRatio(c.hover, c.border) < 3.0)
-        c.hover = c.land.darker(125);
-    c.selected = highlight;
-    c.asked = QColor(0x00, 0xFF, 0x00); // the quiz's lime and red
-    // The lime is light in every scheme: its outline is the colour that reads on it.
-    c.askedOutline = ReadableOn(c.asked);
-    c.picked = QColor(0xFF, 0x00, 0x00);
-    c.hatch = Qt::black;
-    c.label = Qt::black;
-    c.halo = Qt::white;
-    return c;
-}
-
-// ---- Screen readers ----
-
-namespace {
-
-class MapViewAccessible;
-
-// One state: an item of the map's list, selectable, its extents its outline's bounds on screen.
-class RegionAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
-public:
-    RegionAccessible(MapView *view, int state) : view_(view), state_(state) {}
-
-    bool isValid() const override { return view_ != nullptr; }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return view_->window()->windowHandle(); }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(view_); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
-    QString text(QAccessible::Text t) const override
-    {
-        return t == QAccessible::Name ? view_->regionName(state_) : QString();
-    }
-    void setText(QAccessible::Text, const QString &) override {}
-    QRect rect() const override
-    {
-        const QRect r = view_->regionRect(state_);
-        return QRect(view_->mapToGlobal(r.topLeft()), r.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s;
-        s.focusable = true;
-        s.selectable = view_->mode() == MapView::TMode::Choose;
-        s.selected = view_->mode() == MapView::TMode::Choose && view_->selected() == state_;
-        s.focused = view_->hasFocus() && view_->focused() == state_;
-        s.invisible = !view_->isVisible();
-        return s;
-    }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
-    }
-    QStringList actionNames() const override
-    {
-        return view_->mode() == MapView::TMode::Choose ? QStringList{pressAction()} : QStringList{};
-    }
-    void doAction(const QString &action) override
-    {
-        if (action == pressAction())
-            view_->selectState(state_);
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-    int regionState() const { return state_; }
-
-private:
-    MapView *view_;
-    int state_;
-};
-
-// The map: a list of the sixteen states, north to south, so that the order gives none away.
-class MapViewAccessible : public QAccessibleWidget {
-public:
-    explicit MapViewAccessible(MapView *view) : QAccessibleWidget(view, QAccessible::List)
-    {
-        const auto &order = map::NorthToSouth();
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            regions_[i] = new RegionAccessible(view, order[i]);
-            ids_[i] = QAccessible::registerAccessibleInterface(regions_[i]);
-        }
-    }
-    ~MapViewAccessible() override
-    {
-        for (QAccessible::Id id : ids_)
-            QAccessible::deleteAccessibleInterface(id);
-    }
-    int childCount() const override { return int(regions_.size()); }
-    QAccessibleInterface *child(int index) const override
-    {
-        return index >= 0 && index < childCount() ? regions_[std::size_t(index)] : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        for (std::size_t i = 0; i < regions_.size(); ++i)
-            if (regions_[i] == child)
-                return int(i);
-        return -1;
-    }
-    QAccessibleInterface *childAt(int x, int y) const override
-    {
-        const QPoint p = view()->mapFromGlobal(QPoint(x, y));
-        const int s = map::StateAt(view()->layout(), QPointF(p) + QPointF(0.5, 0.5), 0.0);
-        return s > 0 ? child(indexOfState(s)) : nullptr;
-    }
-    QAccessibleInterface *focusChild() const override
-    {
-        if (!view()->hasFocus() || view()->focused() == 0)
-            return nullptr;
-        return child(indexOfState(view()->focused()));
-    }
-    int indexOfState(int state) const
-    {
-        const auto &order = map::NorthToSouth();
-        return int(std::find(order.begin(), order.end(), state) - order.begin());
-    }
-
-private:
-    MapView *view() const { return static_cast<MapView *>(widget()); }
-    std::array<RegionAccessible *, 16> regions_{};
-    std::array<QAccessible::Id, 16> ids_{};
-};
-
-} // namespace
-
-// ---- The control ----
-
 MapView::MapView(QWidget *parent) : QWidget(parent)
 {
-    InstallAccessibleOnce<MapViewAccessible, MapView>();
+    InstallMapAccessible();
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     layout_ = map::LayoutMap(size());
@@ -191,42 +20,11 @@ MapView::MapView(QWidget *parent) : QWidget(parent)
 
 MapView::~MapView() = default;
 
-bool MapView::named(int state) const
+void MapView::showMarks(const TMapMarks &marks, TMode mode)
 {
-    if (mode_ == TMode::Review)
-        return marks_.at(std::size_t(state)) != TMark::None;
-    return mode_ == TMode::Solution
-        && (named_.at(std::size_t(state)) || state == asked_ || state == picked_);
-}
-
-void MapView::startChoice()
-{
-    mode_ = TMode::Choose;
-    selected_ = hovered_ = focused_ = 0;
-    asked_ = picked_ = 0;
-    named_ = {};
-    setCursor(Qt::ArrowCursor);
-    update();
-}
-
-void MapView::showSolution(int asked, int picked, const TNamed &named)
-{
-    mode_ = TMode::Solution;
-    selected_ = hovered_ = focused_ = 0;
-    asked_ = asked;
-    picked_ = picked;
-    named_ = named;
-    setCursor(Qt::ArrowCursor);
-    update();
-}
-
-void MapView::showMarks(const TMarks &marks)
-{
-    mode_ = TMode::Review;
-    selected_ = hovered_ = focused_ = 0;
-    asked_ = picked_ = 0;
-    named_ = {};
+    mode_ = mode;
     marks_ = marks;
+    selected_ = hovered_ = focused_ = 0;
     setCursor(Qt::ArrowCursor);
     update();
 }
@@ -238,13 +36,8 @@ void MapView::selectState(int state)
     const bool changed = selected_ != state;
     selected_ = state;
     update();
-    if (QAccessible::isActive() && changed) {
-        QAccessible::State s;
-        s.selected = true;
-        QAccessibleStateChangeEvent event(this, s);
-        event.setChild(static_cast<MapViewAccessible *>(QAccessible::queryAccessibleInterface(this))->indexOfState(state));
-        QAccessible::updateAccessibility(&event);
-    }
+    if (changed)
+        NotifyRegionSelected(this, state);
     // Heard whether the pointer or a key selected, and also when the same state is chosen again.
     announce(regionName(state) + QStringLiteral(", ausgewählt"));
 }
@@ -253,7 +46,8 @@ void MapView::focusState(int state)
 {
     focused_ = state;
     update();
-    notifyFocus();
+    if (hasFocus() && state > 0)
+        NotifyRegionFocus(this, state);
 }
 
 void MapView::moveFocus(map::TMoveKey key)
@@ -269,16 +63,6 @@ void MapView::moveFocus(map::TMoveKey key)
         return;
     }
     focusState(to);
-}
-
-void MapView::notifyFocus()
-{
-    if (!QAccessible::isActive() || !hasFocus() || focused_ == 0)
-        return;
-    auto *iface = static_cast<MapViewAccessible *>(QAccessible::queryAccessibleInterface(this));
-    QAccessibleEvent event(this, QAccessible::Focus);
-    event.setChild(iface->indexOfState(focused_));
-    QAccessible::updateAccessibility(&event);
 }
 
 void MapView::announce(const QString &message)
@@ -297,21 +81,17 @@ void MapView::setFocusMarkShown(bool on)
 
 QString MapView::regionName(int state) const
 {
-    if (mode_ == TMode::Choose || !named(state))
-        return map::RegionName(state);
-    QString name = cStates[state];
-    if (mode_ == TMode::Review)
-        return name + (mark(state) == TMark::Right ? QStringLiteral(", richtig") : QStringLiteral(", falsch"));
-    if (state == asked_)
-        name += QStringLiteral(", gesucht");
-    if (state == picked_ && picked_ != asked_)
-        name += QStringLiteral(", gewählt");
-    return name;
+    const QString &spoken = marks_[state].spoken;
+    return spoken.isEmpty() ? map::RegionName(state) : spoken;
 }
 
 QRect MapView::regionRect(int state) const
 {
-    return layout_.paths.at(std::size_t(state)).boundingRect().toAlignedRect();
+    QRectF r = layout_.viewBounds[std::size_t(state)];
+    // A click on a city state's box chooses it, so screen readers find it there too.
+    if (const int inset = map::InsetOf(state); inset >= 0)
+        r = r.united(layout_.insets[std::size_t(inset)].box);
+    return r.toAlignedRect();
 }
 
 void MapView::setHovered(int state)
@@ -348,10 +128,9 @@ void MapView::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
         return;
     }
-    const int s = map::StateAt(layout_, event->position());
-    if (s > 0) {
-        // The keys go on from the state clicked.
-        focused_ = s;
+    if (const int s = map::StateAt(layout_, event->position()); s > 0) {
+        // The keys go on from the state clicked, and screen readers follow it there.
+        focusState(s);
         selectState(s);
     }
     event->accept();
@@ -369,7 +148,7 @@ void MapView::keyPressEvent(QKeyEvent *event)
             break;
         if (focused_ == 0)
             focusState(map::FirstFocusState());
-        else if (mode_ == TMode::Choose)
+        else
             selectState(focused_);
         break;
     default: QWidget::keyPressEvent(event); return;
@@ -382,7 +161,8 @@ void MapView::focusInEvent(QFocusEvent *event)
     QWidget::focusInEvent(event);
     update();
     // Back on the map, the focused state is heard, not just the list.
-    notifyFocus();
+    if (focused_ > 0)
+        NotifyRegionFocus(this, focused_);
 }
 
 void MapView::focusOutEvent(QFocusEvent *event)
@@ -394,16 +174,6 @@ void MapView::focusOutEvent(QFocusEvent *event)
 // ---- Painting ----
 
 namespace {
-
-// A state's name in two lines where it has a hyphen and is long, so that it fits its state.
-QString LabelText(int state)
-{
-    QString name = cStates[state];
-    const qsizetype hyphen = name.indexOf(QLatin1Char('-'));
-    if (hyphen > 0 && name.size() > 12)
-        name.insert(hyphen + 1, QLatin1Char('\n'));
-    return name;
-}
 
 // Text with a light halo, readable on every fill.
 void DrawLabel(QPainter &p, const QPointF &centre, const QString &text, const TMapColours &c)
@@ -427,13 +197,31 @@ void DrawLabel(QPainter &p, const QPointF &centre, const QString &text, const TM
     }
 }
 
+QColor FillColour(TMapMark::TFill fill, const TMapColours &c)
+{
+    switch (fill) {
+    case TMapMark::TFill::Land: break;
+    case TMapMark::TFill::Hover: return c.hover;
+    case TMapMark::TFill::Selected: return c.selected;
+    case TMapMark::TFill::Right: return c.asked;
+    case TMapMark::TFill::Wrong: return c.picked;
+    }
+    return c.land;
+}
+
+// Smaller on a smaller map (the review's), so that neighbours' names keep apart.
+constexpr int cLabelRows = 37; // label lines that fit the map's height
+constexpr int cLabelMinPx = 9, cLabelMaxPx = 12;
+constexpr qreal cStrongOutline = 3.0; // the selection's and the state asked
+
 } // namespace
 
 // The map as it is with nothing marked: every state in the land colour with its borders, and the
-// boxes. Painted once for a size, scale and background, so that the pointer moving over the map
-// only repaints the states it marks.
+// boxes.
 void MapView::paintBase(QPainter &p, const TMapColours &c) const
 {
+    // Cosmetic, in device pixels as wide as the logical ones: the raster engine strokes these
+    // several times faster.
     QPen border(c.border, devicePixelRatioF(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     border.setCosmetic(true);
     for (int s = 1; s <= cNumStates; ++s)
@@ -458,141 +246,113 @@ void MapView::paintBase(QPainter &p, const TMapColours &c) const
     }
 }
 
-void MapView::paintEvent(QPaintEvent *)
+// One state's look, on the map and in its box alike: fill, hatching and outline.
+void MapView::paintState(QPainter &p, int state, TMapMark::TFill fill, const TMapColours &c) const
 {
-    const TMapColours c = MapColours(palette().color(QPalette::Window), palette().color(QPalette::Highlight));
     const qreal dpr = devicePixelRatioF();
-    if (base_.isNull() || base_.devicePixelRatio() != dpr || base_.size() != size() * dpr || baseLand_ != c.land
-        || baseBorder_ != c.border) {
-        base_ = QPixmap(size() * dpr);
-        base_.setDevicePixelRatio(dpr);
-        base_.fill(Qt::transparent);
-        QPainter bp(&base_);
-        bp.setRenderHint(QPainter::Antialiasing);
-        paintBase(bp, c);
-        baseLand_ = c.land;
-        baseBorder_ = c.border;
+    const bool strong = fill == TMapMark::TFill::Selected || fill == TMapMark::TFill::Right;
+    QColor outline = c.border;
+    if (fill == TMapMark::TFill::Selected)
+        outline = c.selectedOutline;
+    else if (fill == TMapMark::TFill::Right)
+        outline = c.askedOutline;
+    QPen pen(outline, (strong ? cStrongOutline : 1.0) * dpr, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    pen.setCosmetic(true);
+    const auto draw = [&](const QPainterPath &path) {
+        p.fillPath(path, FillColour(fill, c));
+        if (fill == TMapMark::TFill::Wrong)
+            p.fillPath(path, QBrush(c.hatch, Qt::BDiagPattern));
+        p.strokePath(path, pen);
+    };
+    draw(layout_.paths[std::size_t(state)]);
+    if (const int inset = map::InsetOf(state); inset >= 0) {
+        const map::TMapLayout::TInset &box = layout_.insets[std::size_t(inset)];
+        p.save();
+        p.setClipRect(box.box.adjusted(0.5, 0.5, -0.5, -0.5));
+        draw(box.path);
+        p.restore();
     }
-    if (mode_ == TMode::Review) {
-        // The review's map changes only with its marks: painted once for them, as the base is.
-        if (reviewCache_.isNull() || reviewCache_.devicePixelRatio() != dpr || reviewCache_.size() != base_.size()
-            || reviewMarks_ != marks_ || reviewLand_ != c.land || reviewBorder_ != c.border) {
-            reviewCache_ = QPixmap(base_.size());
-            reviewCache_.setDevicePixelRatio(dpr);
-            reviewCache_.fill(Qt::transparent);
-            QPainter rp(&reviewCache_);
-            rp.drawPixmap(0, 0, base_);
-            rp.setRenderHint(QPainter::Antialiasing);
-            paintMarks(rp, c);
-            reviewMarks_ = marks_;
-            reviewLand_ = c.land;
-            reviewBorder_ = c.border;
-        }
-        QPainter(this).drawPixmap(0, 0, reviewCache_);
-        return;
-    }
-    QPainter p(this);
-    p.drawPixmap(0, 0, base_);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintMarks(p, c);
 }
 
-// What the base does not show: the marked states, on the map and in their boxes, and the names.
-void MapView::paintMarks(QPainter &p, const TMapColours &c) const
+void MapView::paintLabel(QPainter &p, int state, const TMapColours &c) const
 {
-    const qreal dpr = devicePixelRatioF();
-    const bool review = mode_ == TMode::Review;
-    const bool solution = mode_ == TMode::Solution || review;
-    const bool wrongPick = mode_ == TMode::Solution && picked_ > 0 && picked_ != asked_;
-    const bool marked = focusMarkShown_ && hasFocus() && focused_ > 0;
-    const auto right = [&](int s) { return review ? mark(s) == TMark::Right : s == asked_; };
-    const auto wrong = [&](int s) { return review ? mark(s) == TMark::Wrong : wrongPick && s == picked_; };
-
-    const auto fillOf = [&](int s) -> QColor {
-        if (review)
-            return right(s) ? c.asked : wrong(s) ? c.picked : c.land;
-        if (solution)
-            return s == asked_ ? c.asked : s == picked_ && wrongPick ? c.picked : c.land;
-        return s == selected_ ? c.selected : s == hovered_ ? c.hover : c.land;
-    };
-    // Cosmetic, in device pixels as wide as the logical ones: the raster engine strokes these
-    // several times faster, which the review's sixteen marked states need.
-    QPen border(c.border, dpr, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    border.setCosmetic(true);
-    QPen thick(c.border, 3 * dpr, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    thick.setCosmetic(true);
-
-    // A marked state's look, on the map and in its box alike: fill, hatching, outline, focus mark.
-    const auto drawState = [&](const QPainterPath &path, int s) {
-        p.fillPath(path, fillOf(s));
-        if (wrong(s))
-            p.fillPath(path, QBrush(c.hatch, Qt::BDiagPattern));
-        const bool strong = solution ? right(s) : s == selected_;
-        QPen pen = strong ? thick : border;
-        if (solution && right(s))
-            pen.setColor(c.askedOutline);
-        p.strokePath(path, pen);
-        if (marked && s == focused_) {
-            p.strokePath(path, QPen(Qt::white, 2));
-            QPen dashes(Qt::black, 2, Qt::CustomDashLine);
-            dashes.setDashPattern({2, 2});
-            p.strokePath(path, dashes);
-        }
-    };
-    // The states to draw over the base, the strongest last so that no neighbour cuts its outline:
-    // the pointer's, the keyboard focus, then the selection (or the pick and the state asked).
-    const std::array<int, 3> order = solution ? std::array<int, 3>{0, wrongPick ? picked_ : 0, asked_}
-                                              : std::array<int, 3>{hovered_, marked ? focused_ : 0, selected_};
-    std::vector<int> over;
-    for (int s : order)
-        if (s > 0 && std::find(over.begin(), over.end(), s) == over.end())
-            over.push_back(s);
-    if (review)
-        for (int s = 1; s <= cNumStates; ++s)
-            if (mark(s) != TMark::None)
-                over.push_back(s);
-    for (int s : over) {
-        drawState(layout_.paths[std::size_t(s)], s);
-        if (const int inset = map::InsetOf(s); inset >= 0) {
-            const map::TMapLayout::TInset &box = layout_.insets[std::size_t(inset)];
-            p.save();
-            p.setClipRect(box.box.adjusted(0.5, 0.5, -0.5, -0.5));
-            drawState(box.path, s);
-            p.restore();
-        }
-    }
-
-    if (!solution)
-        return;
+    const QString &text = marks_[state].label;
     QFont font = p.font();
-    // Smaller on a smaller map (the review's), so that neighbours' names keep apart.
-    font.setPixelSize(std::clamp(int(layout_.mapRect.height() / 37), 9, 12));
+    font.setPixelSize(std::clamp(int(layout_.mapRect.height() / cLabelRows), cLabelMinPx, cLabelMaxPx));
     font.setBold(true);
     p.setFont(font);
-    const QFontMetricsF fm(font);
-    const auto labelFor = [&](int s) {
-        QString text = LabelText(s);
-        if (s == asked_)
-            text += QStringLiteral("\ngesucht");
-        else if (wrongPick && s == picked_)
-            text += QStringLiteral("\ngewählt");
-        return text;
-    };
-    for (int s = 1; s <= cNumStates; ++s) {
-        if (!named(s))
-            continue;
-        const int inset = map::InsetOf(s);
-        if (inset >= 0) {
-            // In its box, below the state, where the box has room for it.
-            const auto &box = layout_.insets[std::size_t(inset)];
-            const QString text = labelFor(s);
-            const qreal height = fm.height() * (text.count(QLatin1Char('\n')) + 1);
-            const QPointF centre(box.box.center().x(), box.box.bottom() - 4 - height / 2);
-            DrawLabel(p, centre, text, c);
-            continue;
-        }
-        DrawLabel(p, layout_.toView.map(map::LabelPoint(s)), labelFor(s), c);
+    if (const int inset = map::InsetOf(state); inset >= 0) {
+        // In its box, below the state, where the box has room for it.
+        constexpr qreal cBelow = 4;
+        const auto &box = layout_.insets[std::size_t(inset)];
+        const qreal height = QFontMetricsF(font).height() * (text.count(QLatin1Char('\n')) + 1);
+        DrawLabel(p, QPointF(box.box.center().x(), box.box.bottom() - cBelow - height / 2), text, c);
+        return;
     }
+    DrawLabel(p, layout_.toView.map(map::LabelPoint(state)), text, c);
+}
+
+// A dashed white-and-black line round the focused state, seen on every fill.
+void MapView::paintFocusMark(QPainter &p) const
+{
+    const auto draw = [&](const QPainterPath &path) {
+        p.strokePath(path, QPen(Qt::white, 2));
+        QPen dashes(Qt::black, 2, Qt::CustomDashLine);
+        dashes.setDashPattern({2, 2});
+        p.strokePath(path, dashes);
+    };
+    draw(layout_.paths[std::size_t(focused_)]);
+    if (const int inset = map::InsetOf(focused_); inset >= 0) {
+        const map::TMapLayout::TInset &box = layout_.insets[std::size_t(inset)];
+        p.save();
+        p.setClipRect(box.box.adjusted(0.5, 0.5, -0.5, -0.5));
+        draw(box.path);
+        p.restore();
+    }
+}
+
+void MapView::paintEvent(QPaintEvent *)
+{
+    const qreal dpr = devicePixelRatioF();
+    const TMapColours c = MapColours(palette().color(QPalette::Window), palette().color(QPalette::Highlight));
+    TPictureKey key{size() * dpr, dpr, c, marks_};
+    if (picture_.isNull() || !(key == pictureKey_)) {
+        picture_ = QPixmap(key.size);
+        picture_.setDevicePixelRatio(dpr);
+        picture_.fill(Qt::transparent);
+        QPainter pp(&picture_);
+        pp.setRenderHint(QPainter::Antialiasing);
+        paintBase(pp, c);
+        // The plainer marks first, the strong outlines last, so that no neighbour cuts them.
+        for (const bool strong : {false, true})
+            for (int s = 1; s <= cNumStates; ++s) {
+                const TMapMark::TFill fill = marks_[s].fill;
+                const bool isStrong = fill == TMapMark::TFill::Right || fill == TMapMark::TFill::Selected;
+                if (fill != TMapMark::TFill::Land && isStrong == strong)
+                    paintState(pp, s, fill, c);
+            }
+        for (int s = 1; s <= cNumStates; ++s)
+            if (named(s))
+                paintLabel(pp, s, c);
+        pictureKey_ = std::move(key);
+    }
+
+    QPainter p(this);
+    p.drawPixmap(0, 0, picture_);
+    p.setRenderHint(QPainter::Antialiasing);
+    // While choosing: the state under the pointer, then the selection over it.
+    if (mode_ == TMode::Choose) {
+        for (const auto &[s, fill] : {std::pair{hovered_, TMapMark::TFill::Hover},
+                                      std::pair{selected_, TMapMark::TFill::Selected}})
+            if (s > 0 && !(fill == TMapMark::TFill::Hover && s == selected_)) {
+                paintState(p, s, fill, c);
+                if (named(s))
+                    paintLabel(p, s, c);
+            }
+    }
+    // Wherever the keys are used: sighted keyboard users must see where they are.
+    if (focusMarkShown_ && hasFocus() && focused_ > 0)
+        paintFocusMark(p);
 }
 
 } // namespace vel

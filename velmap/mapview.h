@@ -1,15 +1,17 @@
 #pragma once
 // The map of Germany as a control: the sixteen states drawn from the geometry unit
-// (mapgeometry.h), with the city states' boxes beside it. While choosing, the pointer lights up
-// the state under it, a click or Space selects, the arrow keys move a keyboard focus from state to
-// state; screen readers see each state as one item, named so that nothing gives it away. In the
-// solution the state asked and a wrong pick are marked and the judged states named.
-#include <QColor>
+// (mapgeometry.h), with the city states' boxes beside it, and over them a set of marks
+// (mapmarks.h) that says how each state is filled, named and heard. While choosing, the pointer
+// lights up the state under it and a click or Space selects it; in every use the arrow keys move
+// a keyboard focus from state to state. Screen readers see each state as one item
+// (mapaccessible.h).
 #include <QPixmap>
 #include <QWidget>
-#include <array>
 
+#include "platform/palette.h"
 #include "velmap/mapgeometry.h"
+#include "velmap/mapmarks.h"
+#include "velmap/mapregions.h"
 
 class QPainter;
 
@@ -17,45 +19,35 @@ namespace vel {
 
 class Announcer;
 
-// The map's colours for a background, chosen by contrast so that the land stands out from the
-// background and the borders from the land at 3 : 1 or more, in light and dark schemes alike.
-struct TMapColours {
-    QColor land, hover, border, selected, asked, askedOutline, picked, hatch, label, halo;
-};
-TMapColours MapColours(const QColor &background, const QColor &highlight);
-
 class MapView : public QWidget {
     Q_OBJECT
 public:
+    // Choose: states can be hovered and selected. Solution and Review only show their marks.
     enum class TMode { Choose, Solution, Review };
-    using TNamed = std::array<bool, 17>; // 1-based; entry 0 unused
-    // How each state was answered in a review: not asked (yet), right or wrong.
-    enum class TMark { None, Right, Wrong };
-    using TMarks = std::array<TMark, 17>; // 1-based; entry 0 unused
 
     explicit MapView(QWidget *parent = nullptr);
     ~MapView() override;
 
-    // A new choice: nothing selected, hovered or focused, no names.
-    void startChoice();
-    // The solution: `asked` filled lime, `picked` (when another state) red and hatched, the states
-    // in `named` and those two named. Nothing can be selected.
-    void showSolution(int asked, int picked, const TNamed &named);
-    // The answers of a quiz at once: each judged state lime (right) or red and hatched (wrong),
-    // and named; the others neither. Nothing can be selected.
-    void showMarks(const TMarks &marks);
-    TMark mark(int state) const { return marks_.at(std::size_t(state)); }
+    // Shows `marks`; nothing selected, hovered or focused.
+    void showMarks(const TMapMarks &marks, TMode mode);
+    // A new choice: no marks, nothing named.
+    void startChoice() { showMarks(TMapMarks{}, TMode::Choose); }
+    // The solution of a question (SolutionMarks).
+    void showSolution(int asked, int picked, const TStateFlags &named)
+    {
+        showMarks(SolutionMarks(asked, picked, named), TMode::Solution);
+    }
 
     TMode mode() const { return mode_; }
+    const TMapMarks &marks() const { return marks_; }
     int selected() const { return selected_; }
     int hovered() const { return hovered_; }
     int focused() const { return focused_; }
-    int asked() const { return asked_; }
-    int picked() const { return picked_; }
-    bool named(int state) const;
+    // Whether the state's name is written on the map.
+    bool named(int state) const { return !marks_[state].label.isEmpty(); }
     const map::TMapLayout &layout() const { return layout_; }
 
-    // Selects as a click does (keys, assistive technology); ignored in the solution.
+    // Selects as a click does (keys, assistive technology); only while choosing.
     void selectState(int state);
     // Moves the keyboard focus to a state (0: none), telling screen readers.
     void focusState(int state);
@@ -66,9 +58,9 @@ public:
     bool focusMarkShown() const { return focusMarkShown_; }
     void setFocusMarkShown(bool on);
 
-    // What a screen reader hears of a state, in the current mode.
+    // What a screen reader hears of a state.
     QString regionName(int state) const;
-    // The state's outline on the map, in the view's coordinates.
+    // Where the state is drawn, in the view's coordinates: its outline, with its box if it has one.
     QRect regionRect(int state) const;
 
     // Messages for screen readers that no focus change carries (a selection, a move that stays).
@@ -87,25 +79,27 @@ protected:
 private:
     void setHovered(int state);
     void paintBase(QPainter &p, const TMapColours &c) const;
-    void paintMarks(QPainter &p, const TMapColours &c) const;
+    void paintState(QPainter &p, int state, TMapMark::TFill fill, const TMapColours &c) const;
+    void paintLabel(QPainter &p, int state, const TMapColours &c) const;
+    void paintFocusMark(QPainter &p) const;
     void announce(const QString &message);
-    void notifyFocus();
 
     TMode mode_ = TMode::Choose;
+    TMapMarks marks_;
     map::TMapLayout layout_;
     int selected_ = 0, hovered_ = 0, focused_ = 0;
-    int asked_ = 0, picked_ = 0;
-    TNamed named_{};
-    TMarks marks_{};
     bool focusMarkShown_ = false;
     Announcer *announcer_ = nullptr;
-    // The unmarked map, painted once for a size, scale and scheme.
-    QPixmap base_;
-    QColor baseLand_, baseBorder_;
-    // The review's map with its marks, painted once for them.
-    QPixmap reviewCache_;
-    TMarks reviewMarks_{};
-    QColor reviewLand_, reviewBorder_;
+    // The map with its marks and names, painted once for them, a size, a scale and a scheme, so
+    // that the pointer or the focus moving only repaints what they mark.
+    QPixmap picture_;
+    struct TPictureKey {
+        QSize size;
+        qreal dpr = 0;
+        TMapColours colours;
+        TMapMarks marks;
+        bool operator==(const TPictureKey &) const = default;
+    } pictureKey_;
 };
 
 } // namespace vel

@@ -59,7 +59,7 @@ int TfVelMap::ShowChoose(int asked, bool byKeyboard)
     return Show(byKeyboard);
 }
 
-int TfVelMap::ShowSolution(int asked, int picked, const vel::MapView::TNamed &named, bool byKeyboard)
+int TfVelMap::ShowSolution(int asked, int picked, const vel::TStateFlags &named, bool byKeyboard)
 {
     mvMap->showSolution(asked, picked, named);
     const QString hint = QStringLiteral("Gesucht: ") + cStates[asked] + QStringLiteral(". ")

@@ -25,7 +25,7 @@ public:
     // Opened from the keyboard, the focus mark shows at once, otherwise from the first key.
     int ShowChoose(int asked, bool byKeyboard = false);
     // Shows the solution of a judged question: nothing can be selected.
-    int ShowSolution(int asked, int picked, const vel::MapView::TNamed &named, bool byKeyboard = false);
+    int ShowSolution(int asked, int picked, const vel::TStateFlags &named, bool byKeyboard = false);
 
     std::int32_t state() const { return iState; }
     const vel::Announcer *announcement() const { return announcer; }

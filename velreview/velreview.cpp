@@ -216,12 +216,10 @@ void TfVelReview::ShowMap(const TReviewSheet &sheet, int table)
         reviewMap->setFocusPolicy(Qt::NoFocus); // Tab goes from the table to the buttons
         paMap->layout()->addWidget(reviewMap);
     }
-    const TReviewRecord &record = *sheet.record;
-    vel::MapView::TMarks marks{};
-    for (int r = 0; r < int(record.size()); ++r)
-        marks[std::size_t(record.at(r).state)] = record.at(r).correct ? vel::MapView::TMark::Right
-                                                                      : vel::MapView::TMark::Wrong;
-    reviewMap->showMarks(marks);
+    vel::TVerdicts verdicts;
+    for (const TReviewEntry &entry : sheet.record->entries())
+        verdicts[entry.state] = entry.correct ? vel::TVerdict::Right : vel::TVerdict::Wrong;
+    reviewMap->showMarks(vel::ReviewMarks(verdicts), vel::MapView::TMode::Review);
     // Room for the whole table and the map beside it, as far as the screen allows; the map
     // takes what the table leaves, within a size that keeps its names readable.
     const QMargins m = layout()->contentsMargins();

@@ -22,12 +22,13 @@ echo "Depends: $(field Depends)"
 # Whether a relationship field names the package, alone or as one of alternatives.
 names() { field "$1" | tr ',|' '\n\n' | awk -v p="$2" '$1 == p { found = 1 } END { exit !found }'; }
 # The packages that hold, on this system, the libraries the program links (found by shlibdeps)
-# and the pieces it loads without linking them (the X11 platform plugin, the SVG icon engine):
+# and the pieces it loads without linking them (the X11 platform plugin, the SVG icon engine, the
+# SQLite driver of Qt SQL):
 # their names differ between releases (libqt6core6, libqt6core6t64, ...), so they are asked of
 # dpkg, by the files they own.
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-for f in libc.so.6 libstdc++.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libjpeg.so.62 \
-         platforms/libqxcb.so iconengines/libqsvgicon.so; do
+for f in libc.so.6 libstdc++.so.6 libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6 libQt6Sql.so.6 libjpeg.so.62 \
+         platforms/libqxcb.so iconengines/libqsvgicon.so sqldrivers/libqsqlite.so; do
   owner=$(dpkg -S "*/$multiarch/*$f" 2>/dev/null | awk -F: -v f="/$f" 'index($0, f) { print $1; exit }')
   if [ -z "$owner" ]; then bad "no installed package holds $f"; continue; fi
   names Depends "$owner" || bad "Depends lacks $owner (which holds $f)"
