@@ -278,6 +278,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     if (home.isValid())
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    testutil::RoomyOffscreenScreen();
     vel::VelApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     TestFlagFaults tc;

@@ -247,6 +247,8 @@ class TestRandomPlay : public QObject {
                                     .arg(correct).arg(m.record.size()).arg(m.record.isEmpty() ? 0 : Rate(correct, int(m.record.size())));
         if (r.summary != summary)
             return fail(QStringLiteral("review summary \"%1\", expected \"%2\"").arg(r.summary, summary));
+        if (r.mapShown != (m.kind == 6))
+            return fail(QStringLiteral("the review of kind %1 %2 a map").arg(m.kind).arg(r.mapShown ? "showed" : "did not show"));
         if (r.repeatShown != roundOver || r.repeatEnabled != (roundOver && !wrong.empty()))
             return fail(QStringLiteral("\"Falsche üben\" %1, %2").arg(r.repeatShown ? "shown" : "hidden", r.repeatEnabled ? "enabled" : "disabled"));
         if (!roundOver || wrong.empty() || boxes->reviewAction != MessageBoxWatcher::ReviewAction::Repeat) {

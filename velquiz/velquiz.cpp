@@ -14,6 +14,7 @@
 #include "platform/imagecell.h"
 #include "platform/palette.h"
 #include "platform/random.h"
+#include "platform/screenfit.h"
 #include "platform/velapplication.h"
 #include "platform/windowframe.h"
 #include "velflags/velflags.h"
@@ -102,6 +103,8 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     vel::RefuseMaximize(this);
+    // At its designed place where that is on the screen, else as near it as the screen allows.
+    vel::KeepOnScreen(this);
 
     // The red of a wrong answer on a dark scheme's field would be hard to read (below 4:1).
     vel::KeepBaseFor(edEval, QColor(Qt::red), 4.0);
