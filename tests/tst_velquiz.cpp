@@ -10,6 +10,7 @@
 
 #include "testutil.h"
 #include "velflags/velflags.h"
+#include "velreview/velreview.h"
 #include "platform/announcer.h"
 #include "platform/random.h"
 #include "velquiz/velquiz.h"
@@ -146,6 +147,15 @@ private slots:
         QCOMPARE(boxes.reviews.size(), 1);
         QCOMPARE(boxes.reviews[0].rows, rows);
         QCOMPARE(boxes.reviews[0].heading, U("Auswertung: Bundesland zur Hauptstadt"));
+        const QTableWidget *table = w->reviewWindow()->tbReview;
+        QCOMPARE(table->horizontalHeaderItem(TfVelReview::colState)->text(), U("Hauptstadt"));
+        // Another kind's review heads the column with the state again.
+        w->mQuizNew->trigger();
+        chooseKind(1);
+        Click(w->btQuestion);
+        Click(w->btQuestion);
+        w->mQuizReview->trigger();
+        QCOMPARE(table->horizontalHeaderItem(TfVelReview::colState)->text(), U("Bundesland"));
     }
 
     void tablesAsWrittenOut()

@@ -117,7 +117,9 @@ void TfVelReview::Fill(const TReviewSheet &sheet)
     // Heard with the window's name as it opens.
     setAccessibleDescription(laSummary->text());
 
-    // The column names as the layout gives them.
+    // The column names as the layout gives them; the other way round, the question was the capital.
+    tbReview->horizontalHeaderItem(colState)->setText(sheet.kind == 7 ? QStringLiteral("Hauptstadt")
+                                                                       : QStringLiteral("Bundesland"));
     QStringList headers;
     for (int c = colNumber; c <= colResult; ++c)
         headers << tbReview->horizontalHeaderItem(c)->text();
@@ -275,8 +277,8 @@ void TfVelReview::showEvent(QShowEvent *event)
 
 bool TfVelReview::event(QEvent *event)
 {
-    // The summary is told once the window is active, in a notification of its own: Orca 48 does
-    // not always read a dialog's description when the focus lands in it the moment it opens.
+    // The summary is told once the window is active, in a notification of its own: a screen reader
+    // does not always read a dialog's description when the focus lands in it the moment it opens.
     if (event->type() == QEvent::WindowActivate && announcePending) {
         announcePending = false;
         announcer->say(stHeading->text() + QStringLiteral(". ") + laSummary->text());
