@@ -131,7 +131,7 @@ private:
     TReviewRecord aRecord;
     QList<std::int32_t> aRound;
     // Each flag's picture as the picker decoded it in this run, for the review's rows.
-    std::array<QImage, cNumStates + 1> aFlagPictures;
+    TArray1<QImage, 1, cNumStates> aFlagPictures;
     TfVelReview *review = nullptr; // made at first use, owned as a child
     TRound roundKind = TRound::Full;
     std::unique_ptr<TLearnLog> learnLog;

@@ -20,7 +20,7 @@ struct TReviewSheet {
     bool finished = false;
     const TReviewRecord *record = nullptr;
     // Each flag's picture as the picker decoded it in this run, by flag number; null where none.
-    const std::array<QImage, cNumStates + 1> *flagPictures = nullptr;
+    const TArray1<QImage, 1, cNumStates> *flagPictures = nullptr;
 };
 
 class TfVelReview : public QDialog, public Ui::TfVelReview {
