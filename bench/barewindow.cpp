@@ -4,11 +4,20 @@
 
 #include "bench/barewidgets.h"
 
+#ifdef VEL_BARE_MODULES
+#include <QSqlDatabase>
+#endif
+
 int main(int argc, char *argv[])
 {
     // As the program does: Qt scales by the screen's factor as it is.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+#ifdef VEL_BARE_MODULES
+    // Never true: a call into Qt SQL, so that the linker keeps the library, loaded at start.
+    if (argc < 0)
+        return QSqlDatabase::isDriverAvailable(QString());
+#endif
     const auto window = bare::BuildQuizWindow();
     window->show();
     return app.exec();

@@ -119,8 +119,10 @@ void QuietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 
 int Main(int argc, char **argv, const std::vector<Summary> &summaries)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On a screen with room for every window's design (Qt's own offscreen screen, 800 x 800, is
+    // narrower than the picker, which would give way to it), as the tests have it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VEL_OFFSCREEN_CONFIG);
     defaultHandler = qInstallMessageHandler(QuietHandler);
     vel::VelApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);

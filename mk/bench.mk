@@ -16,6 +16,8 @@ bench: bench-build
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_map
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_map_hidpi
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_review
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_learn
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_progress
 	bash bench/windows-instructions $(BENCH_BUILD)
 	bash bench/startup $(BENCH_BUILD)
+	bash bench/startup $(BENCH_BUILD) -b barewindow-modules

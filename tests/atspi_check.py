@@ -229,6 +229,42 @@ def map_regions():
         check(not giveaway, "%s gives away %r" % (r.name, giveaway))
         box = r.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         check(box.width > 0 and box.height > 0, "%s has no extents" % r.name)
+    return True
+
+
+# Bayern, whose extents' middle lies inside it.
+CLICKED_REGION = "Gebiet im Südosten, 4 Nachbarn"
+focused_items = []
+
+
+def on_focused(event):
+    try:
+        if event.detail1 and event.source.getRole() == pyatspi.ROLE_LIST_ITEM:
+            focused_items.append(event.source.name)
+    except Exception:  # an object gone meanwhile
+        pass
+
+
+@step
+def map_click():
+    # A click on a state moves the focus there, as the arrow keys do, so that a screen reader
+    # follows it.
+    lists = [n for n in nodes(state["app"]) if n.getRole() == pyatspi.ROLE_LIST and n.name == "Karte der Bundesländer"]
+    regions = [lists[0].getChildAtIndex(i) for i in range(lists[0].childCount)] if lists else []
+    target = [r for r in regions if r.name == CLICKED_REGION]
+    if not target:
+        return False
+    box = target[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2),
+                    "click", "1"], check=True)
+    return True
+
+
+@step
+def map_click_followed():
+    if CLICKED_REGION not in focused_items:
+        state["eval"] = "focus events for %r" % focused_items
+        return False
     # Left by Escape, as a keyboard user cancels.
     keys("Escape")
     return True
@@ -249,6 +285,7 @@ def run():
 
 
 pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+pyatspi.Registry.registerEventListener(on_focused, "object:state-changed:focused")
 GLib.timeout_add(250, run)
 GLib.timeout_add(60000, lambda: (failures.append("timed out before: %s (%s)" % (steps[0].__name__, state.get("eval"))), pyatspi.Registry.stop()))
 pyatspi.Registry.start()

@@ -56,8 +56,10 @@ inline constexpr const char *kInhGroups[11] = {
 inline constexpr double kInhLimits[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20};
 
 // By quiz kind 1 to 5: the word in the window title and the caption before the answer control.
-inline constexpr const char *kTitles[6] = {"Hauptstädte", "Hauptstädte", "Landesflächen", "Einwohner", "Flaggen", "Lage"};
-inline constexpr const char *kItems[6] = {"Hauptstadt", "Hauptstadt", "Landesfläche", "Einwohner", "Flagge", "Lage"};
+inline constexpr const char *kTitles[7] = {"Hauptstädte", "Hauptstädte", "Landesflächen", "Einwohner", "Flaggen", "Lage",
+                                           "Bundesland zur Hauptstadt"};
+inline constexpr const char *kItems[7] = {"Hauptstadt", "Hauptstadt", "Landesfläche", "Einwohner", "Flagge", "Lage",
+                                          "Bundesland"};
 
 inline QString U(const char *s) { return QString::fromUtf8(s); }
 
@@ -80,7 +82,8 @@ inline QString RightAnswer(int kind, int state)
     case 3: return U(s.areaClass);
     case 4: return U(s.inhClass);
     case 5: return QString::number(state) + QStringLiteral(".jpg");
-    case 6: return U(s.name);
+    case 6:
+    case 7: return U(s.name);
     default: return {};
     }
 }

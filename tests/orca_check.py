@@ -30,7 +30,8 @@ STATES = [("Baden-Württemberg", "Stuttgart"), ("Bayern", "München"), ("Berlin"
           ("Sachsen-Anhalt", "Magdeburg"), ("Schleswig-Holstein", "Kiel"), ("Thüringen", "Erfurt")]
 NAMES = [s for s, _ in STATES]
 CAPITAL = dict(STATES)
-KIND_ITEMS = ["Hauptstädte (Liste)", "Hauptstädte (manuell)", "Landesflächen", "Einwohner", "Flaggen", "Lage (Karte)"]
+KIND_ITEMS = ["Hauptstädte (Liste)", "Hauptstädte (manuell)", "Landesflächen", "Einwohner", "Flaggen", "Lage (Karte)",
+              "Bundesland zur Hauptstadt"]
 # Where each state lies, in words, as a wrong answer on the map tells it.
 PHRASES = ["im Südwesten", "im Südosten", "im Nordosten", "im Nordosten", "im Nordwesten", "im Norden",
            "in der Mitte", "im Nordosten", "im Nordwesten", "ganz im Westen", "im Südwesten", "im Südwesten",
@@ -347,6 +348,26 @@ try:
             keys("Return")
             judged("%s, Erfolgsquote %s" % (verdict, rate(1 if state == 16 else 0, 1)), mark,
                    "the judgement in kind 6")
+
+    # The other way round: the capital is asked and heard under its field's name, "Hauptstadt
+    # Erfurt"; the state typed into the list, then a wrong one in the next question.
+    start()
+    choose_kind(7)
+    until("the focus back on Frage", focused(pyatspi.ROLE_PUSH_BUTTON, "Frage"))
+    for q in (1, 2):
+        mark = len(said())
+        keys("space" if q == 1 else "Return")
+        capital = until("the capital of question %d" % q,
+                        lambda: field("Hauptstadt") in CAPITAL.values() and button("Antwort") and field("Hauptstadt"))
+        hear("the capital asked (%s)" % capital, lambda l: "Hauptstadt " + capital in l, mark)
+        state = [n for n in NAMES if CAPITAL[n] == capital][0]
+        answer = state if q == 1 else ("Bayern" if state != "Bayern" else "Hessen")
+        type_text(answer)
+        until("the typed state", lambda: shows(answer))
+        mark = len(said())
+        keys("Return")
+        verdict = "Richtig!" if q == 1 else "Falsch! Richtige Antwort = " + state
+        judged("%s, Erfolgsquote %s" % (verdict, rate(1, q)), mark, "the judgement in kind 7, question %d" % q)
 except Failed as e:
     failures.append(str(e))
 finally:

@@ -15,6 +15,7 @@
 #include "app/windows.h"
 #include "expected.h"
 #include "platform/velapplication.h"
+#include "velmap/mapview.h"
 #include "velreview/velreview.h"
 
 namespace testutil {
@@ -26,6 +27,7 @@ struct ReviewSeen {
     bool repeatShown = false, repeatEnabled = false;
     int currentRow = -1, currentColumn = -1;
     bool tableFocused = false;
+    bool mapShown = false; // the map of the answers beside the table
 };
 
 inline ReviewSeen ReadReview(const TfVelReview *r)
@@ -39,6 +41,7 @@ inline ReviewSeen ReadReview(const TfVelReview *r)
             cells << r->tbReview->item(row, c)->text();
         seen.rows << cells;
     }
+    seen.mapShown = r->answersMap() && r->answersMap()->isVisible();
     return seen;
 }
 
@@ -203,7 +206,7 @@ protected:
 inline QAction *KindItem(const TfVelQuiz *w, int kind)
 {
     QAction *items[] = {w->mSelCapitalsList, w->mSelCapitalsManual, w->mSelAreas, w->mSelInhabitants,
-                        w->mSelFlags, w->mSelMap};
+                        w->mSelFlags, w->mSelMap, w->mSelCapitalStates};
     return items[kind - 1];
 }
 
@@ -229,11 +232,25 @@ protected:
 
 } // namespace testutil
 
+namespace testutil {
+
+// On the offscreen platform, a screen with room for every window at its designed size: Qt's own
+// is 800 x 800, narrower than the picker, which would give way to it. Call before the application
+// object is made. Small screens are tested on X (tst_smallscreen).
+inline void RoomyOffscreenScreen()
+{
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" VEL_OFFSCREEN_CONFIG);
+}
+
+} // namespace testutil
+
 // A test main that runs under the program's own application object, so that errors escaping a
 // handler reach the error box as in the program.
 #define VEL_TEST_MAIN(TestClass)                                                                   \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
+        testutil::RoomyOffscreenScreen();                                                          \
         vel::VelApplication app(argc, argv);                                                       \
         app.setQuitOnLastWindowClosed(false);                                                      \
         TestClass tc;                                                                              \

@@ -273,6 +273,12 @@ int main(int argc, char **argv)
     }
     // Before any thread exists, so that the whole process changes its user.
     gUnprivileged = DropRoot();
+    // Its own folders, root's of the build no longer writable for it: the answers it judges are
+    // kept in the learning record there.
+    QTemporaryDir home;
+    if (home.isValid())
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    testutil::RoomyOffscreenScreen();
     vel::VelApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     TestFlagFaults tc;

@@ -300,7 +300,7 @@ private slots:
         QVERIFY(log.record(6, 12, QString(), false));
         QVERIFY(log.record(2, 1, QString(1500, QLatin1Char('x')), false));
         QVERIFY(!log.record(0, 1, QStringLiteral("a"), true));
-        QVERIFY(!log.record(7, 1, QStringLiteral("a"), true));
+        QVERIFY(!log.record(8, 1, QStringLiteral("a"), true));
         QVERIFY(!log.record(1, 0, QStringLiteral("a"), true));
         QVERIFY(!log.record(1, 17, QStringLiteral("a"), true));
         QCOMPARE(log.pendingCount(), qsizetype(0));
@@ -324,7 +324,7 @@ private slots:
 
         TRaw raw(file);
         QCOMPARE(raw.value(QStringLiteral("PRAGMA application_id")).toLongLong(), 1447382095LL); // "VELO"
-        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
         QCOMPARE(raw.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
         QCOMPARE(raw.column(QStringLiteral("SELECT at FROM answers ORDER BY id")),
                  QStringList({"2026-12-01T10:00:00.000Z", "2026-12-01T10:00:01.500Z", "2026-12-01T10:00:01.500Z",
@@ -414,6 +414,7 @@ private slots:
         QTest::addColumn<bool>("nameTaken"); // the set-aside name is taken already
         QTest::newRow("random bytes") << "random" << false;
         QTest::newRow("truncated") << "truncated" << false;
+        QTest::newRow("a page of the table overwritten") << "page" << false;
         QTest::newRow("another application_id") << "other" << false;
         QTest::newRow("another program's file without an id") << "foreign" << false;
         QTest::newRow("random bytes, name taken") << "random" << true;
@@ -426,16 +427,23 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
         if (kind == QLatin1String("random")) {
             QVERIFY(Write(file, RandomBytes(8192, 7)));
-        } else if (kind == QLatin1String("truncated")) {
+        } else if (kind == QLatin1String("truncated") || kind == QLatin1String("page")) {
             {
                 TLearnLog log(file);
                 for (int i = 0; i < 300; ++i)
                     QVERIFY(log.record(1, 1, QString(200, QLatin1Char('a' + i % 26)), true));
             } // closed: the journal is folded into the file
             QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
-            const QByteArray whole = Bytes(file);
+            QByteArray whole = Bytes(file);
             QVERIFY(whole.size() > 40000);
-            QVERIFY(Write(file, whole.left(whole.size() / 2)));
+            if (kind == QLatin1String("truncated")) {
+                QVERIFY(Write(file, whole.left(whole.size() / 2)));
+            } else {
+                // Page 1 (the header and the schema) intact: only a check of every page finds it.
+                constexpr int kPage = 4096;
+                whole.replace(5 * kPage, kPage, RandomBytes(kPage, 5));
+                QVERIFY(Write(file, whole));
+            }
         } else {
             TRaw raw(file);
             QVERIFY(raw.exec(QString::fromLatin1(kSchema)));
@@ -484,6 +492,53 @@ private slots:
         QCOMPARE(raw.value(QStringLiteral("PRAGMA application_id")).toLongLong(), 1447382095LL);
     }
 
+    // A file of the first version (kinds 1 to 6) is brought up to the second, its rows kept, and
+    // takes kind 7 from then on.
+    void olderVersionMigrated()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        {
+            TRaw raw(file);
+            QVERIFY(raw.exec(QString::fromLatin1(kSchema)));
+            QVERIFY(raw.exec(QStringLiteral("INSERT INTO answers (at, kind, state, answer, correct) VALUES "
+                                            "('2026-11-30T10:00:00.000Z', 6, 5, 'Bremen', 1)")));
+            QVERIFY(raw.exec(QStringLiteral("PRAGMA application_id = 1447382095")));
+            QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = 1")));
+        }
+        {
+            TLearnLog log(file);
+            QVERIFY(log.record(7, 16, U("Thüringen"), true));
+            QVERIFY(log.takeMessages().isEmpty());
+            const TLearnRead r = log.read();
+            QCOMPARE(r.skipped, qsizetype(0));
+            QCOMPARE(r.answers.size(), 2);
+            QCOMPARE(r.answers[0], (TLearnAnswer{1796032800000, 6, 5, QStringLiteral("Bremen"), true}));
+            QCOMPARE(r.answers[1].kind, 7);
+            QCOMPARE(r.answers[1].answer, U("Thüringen"));
+        }
+        TRaw raw(file);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    }
+
+    // A read after a read is served from what the log holds, yet never misses a row: those this
+    // log wrote since, nor those another program wrote meanwhile.
+    void readsAgainSeeEveryRow()
+    {
+        TLearnLog mine(file), other(file);
+        QVERIFY(mine.record(1, 1, QStringLiteral("Stuttgart"), true));
+        QCOMPARE(mine.read().answers.size(), 1);
+        QVERIFY(mine.record(1, 2, QStringLiteral("München"), true));
+        QVERIFY(other.record(1, 3, QStringLiteral("Berlin"), false));
+        QVERIFY(mine.record(1, 4, QStringLiteral("Potsdam"), true));
+        const QList<TLearnAnswer> a = mine.read().answers;
+        QCOMPARE(a.size(), 4);
+        QCOMPARE(QList<int>({a[0].state, a[1].state, a[2].state, a[3].state}), QList<int>({1, 2, 3, 4}));
+        QCOMPARE(a[2].answer, QStringLiteral("Berlin"));
+        QCOMPARE(mine.read().answers, a); // and once more, unchanged
+        QVERIFY(other.record(1, 5, QStringLiteral("Bremen"), true));
+        QCOMPARE(mine.read().answers.size(), 5);
+    }
+
     // A newer version's file is never written to, not even a pragma; its known rows are read.
     void newerVersion()
     {
@@ -493,9 +548,9 @@ private slots:
             QVERIFY(raw.exec(QString::fromLatin1(kSchema)));
             QVERIFY(raw.exec(QStringLiteral("INSERT INTO answers (at, kind, state, answer, correct) VALUES "
                                             "('2026-11-30T10:00:00.000Z', 1, 5, 'Bremen', 1),"
-                                            "('2026-11-30T10:01:00.000Z', 7, 5, 'Bremen', 0)")));
+                                            "('2026-11-30T10:01:00.000Z', 8, 5, 'Bremen', 0)")));
             QVERIFY(raw.exec(QStringLiteral("PRAGMA application_id = 1447382095")));
-            QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = 2")));
+            QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = 3")));
         }
         const QByteArray before = Bytes(file);
         const QStringList filesBefore = QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files);
@@ -578,7 +633,7 @@ private slots:
         QCOMPARE(log.unsavedText(), text);
     }
 
-    // A full disk: told once, nothing lost once there is room again.
+    // A full disk: told once, nothing lost once there is room again, an export not half written.
     void diskFull()
     {
         if (::geteuid() != 0)
@@ -593,18 +648,29 @@ private slots:
             TLearnLog log(path);
             QVERIFY(log.record(1, 1, QStringLiteral("Stuttgart"), true));
             want << TLearnAnswer{kStart, 1, 1, QStringLiteral("Stuttgart"), true};
-            // Fill the disk to the last byte.
+            // Enough that an export needs more room than the last export's file frees.
+            for (int i = 0; i < 40; ++i) {
+                const QString answer = QStringLiteral("vorher-%1-").arg(i) + QString(300, QLatin1Char('w'));
+                want << TLearnAnswer{clockNow, 4, 1 + i % 16, answer, true};
+                QVERIFY(log.record(4, 1 + i % 16, answer, true));
+            }
+            const QString exported = where + QStringLiteral("/lernstand.csv");
+            QVERIFY(Write(exported, "die letzte Ausfuhr"));
+            // Fills the disk to the last byte.
             const QString filler = where + QStringLiteral("/filler");
-            {
+            const auto fill = [&] {
                 QFile f(filler);
-                QVERIFY(f.open(QIODevice::WriteOnly));
+                if (!f.open(QIODevice::Append))
+                    return false;
                 const QByteArray block(4096, 'f');
                 while (f.write(block) == block.size() && f.flush()) {
                 }
-                QByteArray byte(1, 'f');
+                const QByteArray byte(1, 'f');
                 while (f.write(byte) == 1 && f.flush()) {
                 }
-            }
+                return true;
+            };
+            QVERIFY(fill());
             // Closing after a failure may free a page or two of journal, so that some of the later
             // answers get in: three failures, and the last left waiting.
             int failed = 0;
@@ -622,6 +688,11 @@ private slots:
                                                   .arg(log.pendingCount()));
             QCOMPARE(log.takeMessages(), QStringList(U("Der Lernstand kann nicht gespeichert werden: die Platte ist voll. "
                                                        "Das Quiz läuft weiter.")));
+            // An export that does not fit leaves the last one as it was.
+            QVERIFY(fill());
+            const TLearnExport e = log.exportCsv(exported, Captions());
+            QVERIFY(!e.ok);
+            QCOMPARE(Bytes(exported), QByteArray("die letzte Ausfuhr"));
             QVERIFY(QFile::remove(filler));
             QVERIFY(log.record(3, 5, QStringLiteral("Bremen"), true));
             want << TLearnAnswer{clockNow - 1500, 3, 5, QStringLiteral("Bremen"), true};
@@ -673,7 +744,7 @@ private slots:
             "'2026-12-01T09:00:00.000Z', 1, -3, 'a', 1",
             "'2026-12-01T09:00:00.000Z', 99, 1, 'a', 1",
             "'2026-12-01T09:00:00.000Z', 0, 1, 'a', 1",
-            "'2026-12-01T09:00:00.000Z', 7, 1, 'a', 1",
+            "'2026-12-01T09:00:00.000Z', 8, 1, 'a', 1",
             "NULL, 1, 1, 'a', 1",
             "'2026-12-01T09:00:00.000Z', NULL, 1, 'a', 1",
             "'2026-12-01T09:00:00.000Z', 1, NULL, 'a', 1",

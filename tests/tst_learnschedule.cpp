@@ -107,12 +107,13 @@ private slots:
             << "2026-03-28T12:00:00Z r; 2026-03-28T23:30:00Z r" << 2 << "2026-04-01" << 2 << 2;
         QTest::newRow("either side of the spring change, one local day")
             << "2026-03-29T00:30:00Z w; 2026-03-29T01:30:00Z r; 2026-03-29T21:59:00Z r" << 1 << "2026-03-30" << 2 << 3;
+        // The first answer before the change, the second after it: the offset must follow.
         QTest::newRow("22:00 UTC after the spring change is the next local day")
-            << "2026-03-29T12:00:00Z w; 2026-03-29T22:00:00Z r" << 2 << "2026-04-02" << 1 << 2;
+            << "2026-03-28T12:00:00Z w; 2026-03-29T22:00:00Z r" << 2 << "2026-04-02" << 1 << 2;
         QTest::newRow("local midnight before the autumn change (CEST)")
             << "2026-10-24T12:00:00Z r; 2026-10-24T22:30:00Z r" << 2 << "2026-10-28" << 2 << 2;
         QTest::newRow("22:30 UTC after the autumn change is still the same local day")
-            << "2026-10-25T12:00:00Z w; 2026-10-25T22:30:00Z r" << 1 << "2026-10-26" << 1 << 2;
+            << "2026-10-24T12:00:00Z w; 2026-10-25T22:30:00Z r" << 2 << "2026-10-28" << 1 << 2;
         QTest::newRow("23:00 UTC after the autumn change is the next local day")
             << "2026-10-25T12:00:00Z w; 2026-10-25T23:00:00Z r" << 2 << "2026-10-29" << 1 << 2;
         QTest::newRow("a wrong answer late in the local evening is due the next local day")

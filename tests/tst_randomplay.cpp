@@ -18,6 +18,7 @@
 #include "velflags/velflags.h"
 #include "velmap/mapgeometry.h"
 #include "velmap/velmap.h"
+#include "velprogress/learnlog.h"
 #include "velquiz/velquiz.h"
 
 using reliability::PickerStep;
@@ -89,6 +90,13 @@ class TestRandomPlay : public QObject {
         std::set<int> round;
         int roundSize = cNumStates;
         QList<std::pair<int, bool>> record; // state and verdict of each judgement of the round
+        // Every judgement of the run, as the learning record must keep it.
+        struct Kept {
+            int kind, state;
+            QString answer;
+            bool right;
+        };
+        QList<Kept> kept;
         int reviews = 0;                    // review windows expected so far
     } m;
 
@@ -107,11 +115,24 @@ class TestRandomPlay : public QObject {
         case 1: return expected::List(expected::kSortedCapitals);
         case 3: return expected::List(expected::kAreaGroups);
         case 4: return expected::List(expected::kInhGroups);
+        case 7: return expected::StateNames();
         default: return {};
         }
     }
 
-    bool usesList() const { return m.kind == 1 || m.kind == 3 || m.kind == 4; }
+    bool usesList() const { return m.kind == 1 || m.kind == 3 || m.kind == 4 || m.kind == 7; }
+    // The state asked, from the question field: its name, or in kind 7 its capital.
+    int askedState() const
+    {
+        for (int s = 1; s <= cNumStates; ++s)
+            if (w->edLand->text() == expected::U(m.kind == 7 ? expected::kStates[s - 1].capital : expected::kStates[s - 1].name))
+                return s;
+        return 0;
+    }
+    QString question(int state) const
+    {
+        return expected::U(m.kind == 7 ? expected::kStates[state - 1].capital : expected::kStates[state - 1].name);
+    }
     QWidget *answerField() const { return usesList() ? static_cast<QWidget *>(w->cobQuizItem->lineEdit()) : w->edQuizItem; }
     QString givenAnswer() const { return usesList() ? w->cobQuizItem->currentText() : w->edQuizItem->text(); }
 
@@ -156,7 +177,7 @@ class TestRandomPlay : public QObject {
         if (!enabled)
             return; // Finished: nothing happens
         if (m.phase == Phase::Ready || m.phase == Phase::Judged) {
-            const int state = StateIndex(w->edLand->text());
+            const int state = askedState();
             if (state == 0)
                 return fail(QStringLiteral("drawn state \"%1\" unknown").arg(w->edLand->text()));
             if (m.drawn.count(state))
@@ -176,6 +197,7 @@ class TestRandomPlay : public QObject {
             if (right)
                 ++m.correct;
             m.record.append({m.lastState, right});
+            m.kept.append({m.kind, m.lastState, given, right});
             m.phase = m.questions == m.roundSize ? Phase::Finished : Phase::Judged;
             m.mapEnabled = true; // the solution from now on
             log.last() += right ? QStringLiteral(" -> right") : QStringLiteral(" -> wrong");
@@ -214,7 +236,7 @@ class TestRandomPlay : public QObject {
             correct += right ? 1 : 0;
             if (!right)
                 wrong.insert(state);
-            const QStringList want{QString::number(i + 1), expected::U(expected::kStates[state - 1].name)};
+            const QStringList want{QString::number(i + 1), question(state)};
             if (i >= r.rows.size() || r.rows[i].mid(0, 2) != want
                 || r.rows[i][4] != (right ? QStringLiteral("richtig") : QStringLiteral("falsch")))
                 return fail(QStringLiteral("review row %1: %2").arg(i + 1).arg(r.rows.value(i).join(QStringLiteral(" | "))));
@@ -225,6 +247,8 @@ class TestRandomPlay : public QObject {
                                     .arg(correct).arg(m.record.size()).arg(m.record.isEmpty() ? 0 : Rate(correct, int(m.record.size())));
         if (r.summary != summary)
             return fail(QStringLiteral("review summary \"%1\", expected \"%2\"").arg(r.summary, summary));
+        if (r.mapShown != (m.kind == 6))
+            return fail(QStringLiteral("the review of kind %1 %2 a map").arg(m.kind).arg(r.mapShown ? "showed" : "did not show"));
         if (r.repeatShown != roundOver || r.repeatEnabled != (roundOver && !wrong.empty()))
             return fail(QStringLiteral("\"Falsche üben\" %1, %2").arg(r.repeatShown ? "shown" : "hidden", r.repeatEnabled ? "enabled" : "disabled"));
         if (!roundOver || wrong.empty() || boxes->reviewAction != MessageBoxWatcher::ReviewAction::Repeat) {
@@ -232,7 +256,7 @@ class TestRandomPlay : public QObject {
             return;
         }
         ++repeats;
-        const int state = StateIndex(w->edLand->text());
+        const int state = askedState();
         log.last() += QStringLiteral(", review: repeat %1 states, drew %2").arg(wrong.size()).arg(cStates[state]);
         if (!wrong.count(state))
             return fail(QStringLiteral("the round of the wrong ones began with %1").arg(cStates[state]));
@@ -470,7 +494,7 @@ class TestRandomPlay : public QObject {
 
     void chooseKind()
     {
-        const int kind = 1 + random(6);
+        const int kind = 1 + random(7);
         log << QStringLiteral("choose kind %1").arg(kind);
         if (kind == 5 && m.kind != 5)
             m.flagsEnabled = true;
@@ -575,7 +599,7 @@ class TestRandomPlay : public QObject {
             return QStringLiteral("Auswertung %1 in phase %2").arg(w->mQuizReview->isEnabled() ? "enabled" : "disabled", PhaseName(seen));
 
         int checked = 0;
-        for (int k = 1; k <= 6; ++k)
+        for (int k = 1; k <= 7; ++k)
             if (kindItem(k)->isChecked())
                 checked += k == m.kind ? 1 : 100;
         if (checked != 1)
@@ -607,7 +631,7 @@ class TestRandomPlay : public QObject {
             for (int s : m.drawn)
                 if (!w->asked(s))
                     return QStringLiteral("%1 drawn but not marked asked").arg(cStates[s]);
-            if (w->edLand->text() != expected::U(expected::kStates[m.lastState - 1].name))
+            if (w->edLand->text() != question(m.lastState))
                 return QStringLiteral("state field \"%1\", expected %2").arg(w->edLand->text(), cStates[m.lastState]);
         }
 
@@ -659,6 +683,9 @@ private slots:
         const int count = int(EnvNumber("VELORA_ACTIONS", kDefaultActions));
         qInfo("Seed %llu, %d actions", seed, count);
 
+        // A record of this run alone.
+        for (const char *end : {"", "-wal", "-shm"})
+            QFile::remove(TLearnLog::DefaultPath() + QLatin1String(end));
         auto windows = std::make_unique<VelWindows>();
         w = &windows->quiz;
         flags = &windows->flags;
@@ -690,6 +717,18 @@ private slots:
                 report(seed, count);
                 QFAIL(qPrintable(QStringLiteral("after action %1 (%2): %3").arg(i + 1).arg(log.last(), broken)));
             }
+        }
+        // Every judgement played is in the learning record, in the order played.
+        const TLearnRead kept = TLearnLog().read();
+        QVERIFY(kept.ok);
+        QCOMPARE(kept.skipped, qsizetype(0));
+        QCOMPARE(kept.answers.size(), m.kept.size());
+        for (qsizetype i = 0; i < m.kept.size(); ++i) {
+            const TLearnAnswer &a = kept.answers[i];
+            const Model::Kept &k = m.kept[i];
+            QVERIFY2(a.kind == k.kind && a.state == k.state && a.answer == k.answer && a.correct == k.right,
+                     qPrintable(QStringLiteral("judgement %1: kept %2 %3 \"%4\" %5").arg(i + 1).arg(a.kind).arg(a.state)
+                                    .arg(a.answer).arg(a.correct)));
         }
         qInfo("%d quizzes and rounds finished, of %d kinds; %d rounds of the wrong ones, %d reviews; %d showings of "
               "the picker, %d of the map, %d picks from a list, %lld message boxes",

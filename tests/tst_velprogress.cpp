@@ -33,6 +33,7 @@
 #include "platform/clock.h"
 #include "platform/palette.h"
 #include "platform/velapplication.h"
+#include "testutil.h"
 #include "velmap/mapgeometry.h"
 #include "velmap/mapview.h"
 #include "velprogress/daychart.h"
@@ -52,9 +53,9 @@ QString Name(int s) { return QString::fromUtf8(kNames[s]); }
 TLearnCaptions Captions()
 {
     TLearnCaptions c;
-    const char *const texts[] = {"Hauptstädte (Liste)", "Hauptstädte (Eingabe)", "Flächen", "Einwohner", "Flaggen",
-                                 "Lage (Karte)"};
-    for (int k = 1; k <= 6; ++k)
+    const char *const texts[] = {"Hauptstädte (Liste)", "Hauptstädte (manuell)", "Landesflächen", "Einwohner",
+                                 "Flaggen", "Lage (Karte)", "Bundesland zur Hauptstadt"};
+    for (int k = 1; k <= 7; ++k)
         c[k] = QString::fromUtf8(texts[k - 1]);
     return c;
 }
@@ -447,16 +448,16 @@ private slots:
         QTest::addColumn<QString>("due");
         QTest::addColumn<QString>("history");
         const TLearnCaptions c = Captions();
-        QTest::newRow("capitals") << 1 << QStringList{c[1], c[2], c[3], c[4], c[5], c[6]}
+        QTest::newRow("capitals") << 1 << QStringList{c[1], c[2], c[3], c[4], c[5], c[6], c[7]}
                                   << QStringLiteral("Lernstand: Hauptstädte (Liste)") << QString::fromUtf8(kLegend1)
                                   << QStringLiteral("Heute fällig: 3") << QString::fromUtf8(kHistory1);
-        QTest::newRow("map") << 6 << QStringList{c[6], c[1], c[2], c[3], c[4], c[5]}
+        QTest::newRow("map") << 6 << QStringList{c[6], c[1], c[2], c[3], c[4], c[5], c[7]}
                              << QStringLiteral("Lernstand: Lage (Karte)")
                              << QStringLiteral("sicher 0 · festigen 0 · lernen 2 · neu 14")
                              << QStringLiteral("Heute fällig: 1")
                              << QStringLiteral("Letzte 30 Tage: 2 Antworten, 50 % richtig");
-        QTest::newRow("never played") << 3 << QStringList{c[3], c[1], c[2], c[4], c[5], c[6]}
-                                      << QStringLiteral("Lernstand: Flächen")
+        QTest::newRow("never played") << 7 << QStringList{c[7], c[1], c[2], c[3], c[4], c[5], c[6]}
+                                      << QStringLiteral("Lernstand: Bundesland zur Hauptstadt")
                                       << QStringLiteral("sicher 0 · festigen 0 · lernen 0 · neu 16")
                                       << QStringLiteral("Heute fällig: 0")
                                       << QStringLiteral("Letzte 30 Tage: keine Antworten");
@@ -495,6 +496,7 @@ private slots:
         open(1);
         window->cobKind->setFocus();
         QTest::keyClick(window->cobKind, Qt::Key_End);
+        QTest::keyClick(window->cobKind, Qt::Key_Up);
         QCOMPARE(window->cobKind->currentText(), QStringLiteral("Lage (Karte)"));
         QCOMPARE(window->stHeading->text(), QStringLiteral("Lernstand: Lage (Karte)"));
         const QString legend = QStringLiteral("sicher 0 · festigen 0 · lernen 2 · neu 14");
@@ -574,6 +576,7 @@ private slots:
         }
         // A new kind keeps the order the user chose.
         QTest::keyClick(window->cobKind, Qt::Key_End);
+        QTest::keyClick(window->cobKind, Qt::Key_Up);
         QCOMPARE(window->stHeading->text(), QStringLiteral("Lernstand: Lage (Karte)"));
         QCOMPARE(window->tbStates->horizontalHeader()->sortIndicatorSection(), column);
     }
@@ -1004,13 +1007,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    vel::VelApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    TestVelProgress tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+VEL_TEST_MAIN(TestVelProgress)
 
 #include "tst_velprogress.moc"

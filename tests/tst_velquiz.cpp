@@ -10,6 +10,7 @@
 
 #include "testutil.h"
 #include "velflags/velflags.h"
+#include "velreview/velreview.h"
 #include "platform/announcer.h"
 #include "platform/random.h"
 #include "velquiz/velquiz.h"
@@ -110,6 +111,53 @@ private slots:
         closeWindows();
     }
 
+    void theCapitalAsksForItsState()
+    {
+        // Kind 7, the other way round: the capital asked, the state picked from the sixteen in
+        // alphabetical order; a whole quiz, right and wrong, and its review.
+        MessageBoxWatcher boxes;
+        chooseKind(7);
+        QVERIFY(w->mSelCapitalStates->isChecked());
+        QCOMPARE(w->stTitle->text(), U("Velora : Bundesland zur Hauptstadt."));
+        QCOMPARE(w->Label1->text(), U("Hauptstadt"));
+        QCOMPARE(w->edLand->accessibleName(), U("Hauptstadt"));
+        QCOMPARE(w->laQuizItem->text(), U("Bundesland"));
+        QCOMPARE(w->cobQuizItem->accessibleName(), U("Bundesland"));
+        QVERIFY(w->cobQuizItem->isVisible());
+        QCOMPARE(Items(w->cobQuizItem), expected::StateNames());
+        QList<QStringList> rows;
+        for (int q = 1; q <= 16; ++q) {
+            Click(w->btQuestion);
+            int state = 0;
+            for (int s = 1; s <= 16; ++s)
+                if (w->edLand->text() == U(expected::kStates[s - 1].capital))
+                    state = s;
+            QVERIFY2(state > 0, qPrintable(w->edLand->text()));
+            QCOMPARE(w->questionAnnouncement()->message(), U("Hauptstadt ") + U(expected::kStates[state - 1].capital));
+            const QString name = U(expected::kStates[state - 1].name);
+            // Right on odd questions; on even ones the state before it in the list (or after).
+            const QString answer = q % 2 ? name : U(expected::kStates[(state == 1 ? 2 : state - 2)].name);
+            TfVelQuiz::SetComboText(w->cobQuizItem, answer);
+            Click(w->btQuestion);
+            QCOMPARE(w->edEval->text(), q % 2 ? U("Richtig!") : U("Falsch! Richtige Antwort = ") + name);
+            rows << QStringList{QString::number(q), U(expected::kStates[state - 1].capital), answer, name,
+                                q % 2 ? U("richtig") : U("falsch")};
+        }
+        QCOMPARE(w->correct(), 8);
+        QCOMPARE(boxes.reviews.size(), 1);
+        QCOMPARE(boxes.reviews[0].rows, rows);
+        QCOMPARE(boxes.reviews[0].heading, U("Auswertung: Bundesland zur Hauptstadt"));
+        const QTableWidget *table = w->reviewWindow()->tbReview;
+        QCOMPARE(table->horizontalHeaderItem(TfVelReview::colState)->text(), U("Hauptstadt"));
+        // Another kind's review heads the column with the state again.
+        w->mQuizNew->trigger();
+        chooseKind(1);
+        Click(w->btQuestion);
+        Click(w->btQuestion);
+        w->mQuizReview->trigger();
+        QCOMPARE(table->horizontalHeaderItem(TfVelReview::colState)->text(), U("Bundesland"));
+    }
+
     void tablesAsWrittenOut()
     {
         // The constant tables, state by state.
@@ -129,7 +177,7 @@ private slots:
             QCOMPARE(cAreaLimits[j], expected::kAreaLimits[j]);
             QCOMPARE(cInhLimits[j], expected::kInhLimits[j]);
         }
-        for (int k = 1; k <= 6; ++k) {
+        for (int k = 1; k <= 7; ++k) {
             QCOMPARE(cQuizTitles[k], U(expected::kTitles[k - 1]));
             QCOMPARE(cQuizItems[k], U(expected::kItems[k - 1]));
         }
@@ -237,7 +285,8 @@ private slots:
         QTest::newRow("flag 16, no leading zero") << 5 << 16 << "16.jpg";
         QTest::newRow("kind 0") << 0 << 1 << "";
         QTest::newRow("map, the state itself") << 6 << 12 << "Saarland";
-        QTest::newRow("kind 7") << 7 << 1 << "";
+        QTest::newRow("capital to state, the state itself") << 7 << 16 << "Thüringen";
+        QTest::newRow("kind 8") << 8 << 1 << "";
     }
     void getAnswer()
     {
@@ -343,7 +392,7 @@ private slots:
 
     void labelsShowTheirWholeText()
     {
-        for (int kind = 1; kind <= 6; ++kind) {
+        for (int kind = 1; kind <= 7; ++kind) {
             chooseKind(kind);
             for (QLabel *l : {w->Label1, w->laQuizItem, w->Label2, w->Label3, w->Label4})
                 QVERIFY2(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
@@ -442,7 +491,7 @@ private slots:
         } else {
             QCOMPARE(w->edQuizItem->text(), QString());
         }
-        for (int k = 1; k <= 6; ++k)
+        for (int k = 1; k <= 7; ++k)
             QCOMPARE(kindItem(k)->isChecked(), k == kind);
         // Only the map quiz has "Karte", and only the map answers there.
         QCOMPARE(w->btMap->isVisible(), kind == 6);

@@ -1,6 +1,7 @@
 // The review after a quiz and the round of the states answered wrong, played through the real
 // windows: the record's rows against answers written out here, the heading and summary, the
 // buttons and keys of the review, and the repeat round's draws, counters and end texts.
+#include <QAccessible>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include "platform/palette.h"
 #include "testutil.h"
 #include "velflags/velflags.h"
+#include "velmap/mapview.h"
 #include "velquiz/velquiz.h"
 #include "velreview/reviewdata.h"
 #include "velreview/velreview.h"
@@ -68,6 +70,18 @@ QString OtherAnswer(int kind, int state)
 }
 
 QString Quoted(const QString &s) { return QStringLiteral("\u201E") + s + QStringLiteral("\u201C"); }
+
+// The names a screen reader can reach from `item`: its own and those of everything below it,
+// leaving out what is invisible, with all it holds.
+QStringList ReachableNames(QAccessibleInterface *item)
+{
+    if (!item || item->state().invisible)
+        return {};
+    QStringList names{item->text(QAccessible::Name)};
+    for (int i = 0; i < item->childCount(); ++i)
+        names << ReachableNames(item->child(i));
+    return names;
+}
 
 // How question q (1-based) of a scripted quiz is answered.
 enum class Plan { Right, Other, TrailingBlank, Empty };
@@ -334,10 +348,16 @@ private slots:
         QList<QColor> wrongBackgrounds, rightBackgrounds;
         double selected = 0;
         boxes.onReview = [&](TfVelReview *r) {
+            // The colours a cell is drawn in: its own, or where it has none, the table's.
+            const QPalette table = r->tbReview->palette();
+            const auto shown = [](const QVariant &own, const QColor &tables) {
+                return own.isValid() ? own.value<QBrush>().color() : tables;
+            };
             for (int row = 0; row < r->tbReview->rowCount(); ++row)
                 for (int c = 0; c < 5; ++c) {
                     const QTableWidgetItem *item = r->tbReview->item(row, c);
-                    const QColor bg = item->background().color(), fg = item->foreground().color();
+                    const QColor bg = shown(item->data(Qt::BackgroundRole), table.color(QPalette::Base));
+                    const QColor fg = shown(item->data(Qt::ForegroundRole), table.color(QPalette::Text));
                     const bool ok = r->tbReview->item(row, TfVelReview::colResult)->text() == U("richtig");
                     (ok ? right : wrong) << vel::ContrastRatio(bg, fg);
                     (ok ? rightBackgrounds : wrongBackgrounds) << bg;
@@ -494,10 +514,11 @@ private slots:
         QVERIFY(!w->mQuizReview->isEnabled());
         // The menu's order.
         const QList<QAction *> items = w->mQuiz->actions();
-        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.size(), 4);
         QCOMPARE(items[0]->text(), U("Neu"));
         QCOMPARE(items[1]->text(), U("Auswertung"));
-        QCOMPARE(items[2]->text(), U("Verlassen"));
+        QCOMPARE(items[2]->text(), U("Fällige üben"));
+        QCOMPARE(items[3]->text(), U("Verlassen"));
         QCOMPARE(items[1]->shortcut(), QKeySequence(U("Ctrl+R")));
     }
 
@@ -541,6 +562,51 @@ private slots:
             QCOMPARE(focusPath, QStringList({"btClose", "tbReview", "btClose"}));
         QVERIFY(!w->reviewWindow()->isVisible()); // Escape closed it
         QCOMPARE(w->roundSize(), 16);
+    }
+
+    void noMapAfterAMapReview()
+    {
+        // A map quiz of three answers reviewed, then "Neu", the capitals and one answer: the second
+        // review shows no map, tells screen readers of none, and is as wide as its table alone.
+        MessageBoxWatcher boxes;
+        struct Seen {
+            bool mapArea = false, mapShown = false;
+            QStringList reachable;
+            int width = 0;
+        };
+        QList<Seen> seen;
+        boxes.onReview = [&](TfVelReview *r) {
+            seen << Seen{!r->paMap->isHidden(), r->answersMap() && r->answersMap()->isVisible(),
+                         ReachableNames(QAccessible::queryAccessibleInterface(r)), r->width()};
+        };
+        chooseKind(6);
+        QList<int> mapStates;
+        for (int q = 1; q <= 3; ++q)
+            mapStates << play(Plan::Empty).first;
+        w->mQuizReview->trigger();
+        w->mQuizNew->trigger();
+        chooseKind(1);
+        play(Plan::Right);
+        w->mQuizReview->trigger();
+        QCOMPARE(seen.size(), 2);
+
+        // The map quiz's own review: the map and its three marks, heard.
+        QVERIFY(seen[0].mapArea && seen[0].mapShown);
+        QVERIFY(seen[0].reachable.contains(U("Karte der Antworten")));
+        for (int s : mapStates)
+            QVERIFY2(seen[0].reachable.contains(U(expected::kStates[s - 1].name) + U(", falsch")),
+                     qPrintable(seen[0].reachable.join(U(" | "))));
+        QVERIFY(seen[0].width != 900); // so that the width below tells the kinds apart
+
+        QVERIFY(!seen[1].mapArea);
+        QVERIFY(!seen[1].mapShown);
+        QVERIFY2(!seen[1].reachable.contains(U("Karte der Antworten")), qPrintable(seen[1].reachable.join(U(" | "))));
+        for (int s = 1; s <= 16; ++s)
+            for (const char *verdict : {", falsch", ", richtig"})
+                QVERIFY2(!seen[1].reachable.contains(U(expected::kStates[s - 1].name) + U(verdict)),
+                         qPrintable(U(expected::kStates[s - 1].name) + U(verdict)));
+        // The width the layout gives the review of a table alone.
+        QCOMPARE(seen[1].width, 900);
     }
 
     void closeButton()

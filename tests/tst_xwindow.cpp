@@ -57,17 +57,17 @@ QSize DeviceSize(WId id)
 
 // What each screen resolution must give, in device pixels: the main window's client area with its
 // menu bar (663 x 306 as designed), the picker's client area (848 x 587) and the open "Auswahl"
-// menu of six kinds, which measures 187 x 132 at 96 dpi with the set-up's fonts.
+// menu of seven kinds, which measures 215 x 154 at 96 dpi with the set-up's fonts.
 struct Expected {
     int dpi;
     double scale;
     QSize quiz, picker, menu;
 };
 const Expected cExpected[] = {
-    {96, 1.0, {663, 306}, {848, 587}, {187, 132}},
-    {120, 1.25, {829, 383}, {1060, 734}, {234, 165}},
-    {144, 1.5, {995, 459}, {1272, 881}, {281, 198}},
-    {192, 2.0, {1326, 612}, {1696, 1174}, {374, 264}},
+    {96, 1.0, {663, 306}, {848, 587}, {215, 154}},
+    {120, 1.25, {829, 383}, {1060, 734}, {269, 193}},
+    {144, 1.5, {995, 459}, {1272, 881}, {323, 231}},
+    {192, 2.0, {1326, 612}, {1696, 1174}, {430, 308}},
 };
 
 const Expected &ForThisScreen()

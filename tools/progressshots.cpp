@@ -58,8 +58,9 @@ int main(int argc, char **argv)
     }
     clockNow = QDateTime(today, QTime(20, 0)).toUTC();
     TLearnCaptions captions;
-    const char *const texts[] = {"Hauptstädte (Liste)", "Hauptstädte (Eingabe)", "Flächen", "Einwohner", "Flaggen",
-                                 "Lage (Karte)"};
+    const char *const texts[] = {"Hauptstädte (Liste)", "Hauptstädte (manuell)", "Landesflächen", "Einwohner",
+                                 "Flaggen", "Lage (Karte)", "Bundesland zur Hauptstadt"};
+    static_assert(std::size(texts) == cLearnKinds);
     for (int k = 1; k <= cLearnKinds; ++k)
         captions[k] = QString::fromUtf8(texts[k - 1]);
 

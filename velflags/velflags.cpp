@@ -14,10 +14,15 @@
 #include "platform/announcer.h"
 #include "platform/design.h"
 #include "platform/imagecell.h"
+#include "platform/screenfit.h"
 #include "platform/windowframe.h"
 #include "platform/random.h"
 
 TfVelFlags *fVelFlags = nullptr;
+
+namespace {
+constexpr double kCellFloor = 2.0 / 3;
+} // namespace
 
 void SelectFlag(int n, TFlagImages images, std::int32_t &selected)
 {
@@ -44,6 +49,12 @@ TfVelFlags::TfVelFlags(QWidget *parent) : QDialog(parent)
     connect(btOK, &QPushButton::clicked, this, &TfVelFlags::btOKClick);
     announcer = new vel::Announcer(QStringLiteral("Flaggen"), this);
     FormCreate();
+    // As the map window: the designed size where the screen has room for it, else the cells give
+    // up what is short, down to two thirds of their designed 200 x 100. The pictures are decoded
+    // for the cells' size as each showing begins, so they stay sharp; at the floor a flag is drawn
+    // 111 x 67, its colours and arms still told apart. 1366 x 768 at 150 % needs about 76 %.
+    const QList<QWidget *> cells(aImages.begin() + 1, aImages.end());
+    vel::KeepOnScreen(this, [this, cells](QSize room) { setFixedSize(vel::FitDesign(this, room, cells, kCellFloor)); });
     for (int k = 1; k <= cNumStates; ++k) {
         // A click and Space on the focused cell select alike.
         connect(aImages[k], &vel::ImageCell::clicked, this, [this, k] {

@@ -5,10 +5,15 @@
 #include "platform/accessible.h"
 #include "platform/announcer.h"
 #include "platform/design.h"
+#include "platform/screenfit.h"
 #include "platform/windowframe.h"
 #include "velquiz/quizdata.h"
 
 TfVelMap *fVelMap = nullptr;
+
+namespace {
+constexpr double kMapFloor = 2.0 / 3;
+} // namespace
 
 TfVelMap::TfVelMap(QWidget *parent) : QDialog(parent)
 {
@@ -20,6 +25,13 @@ TfVelMap::TfVelMap(QWidget *parent) : QDialog(parent)
     // As the flag picker: a caption, no border icons, a fixed size.
     vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
+    // The size fixed anew for each showing: the designed one where the screen has room for it,
+    // else the map gives up what is short, down to two thirds of its designed 620 x 450. At that
+    // floor, 300 px high, the names are at the smallest size the map draws them (9 px), as on the
+    // review's map, which is no smaller; the smallest state, Saarland, is 25 x 20 px (38 x 30 as
+    // designed) and the city states' boxes 56 px or more, about as small as a target to click
+    // should be. Further down the names would run into each other. 1366 x 768 at 150 % needs 79 %.
+    vel::KeepOnScreen(this, [this](QSize room) { setFixedSize(vel::FitDesign(this, room, {mvMap}, kMapFloor)); });
 
     announcer = new vel::Announcer(QStringLiteral("Karte"), this);
     mvMap->setAnnouncer(announcer);

@@ -266,11 +266,17 @@ struct TLearnLog::TImpl {
     QList<TLearnAnswer> pending;
     QStringList messages;
     bool failureOffered = false;
+    // The file's rows as last read, kept while no other connection has committed to the file
+    // (PRAGMA data_version tells), with the answers this log wrote since appended: a later read,
+    // the due round's say, then costs no fetch. Dropped whenever it might disagree with the file.
+    std::optional<TLearnRead> cache;
+    qlonglong cacheVersion = -1;
 
     QSqlDatabase database() const { return QSqlDatabase::database(connection, false); }
 
     void close()
     {
+        cache.reset();
         insert.reset();
         if (QSqlDatabase::contains(connection)) {
             QSqlDatabase::database(connection, false).close();
@@ -481,6 +487,9 @@ struct TLearnLog::TImpl {
                           file, &reason))
                     return fail(reason);
                 break;
+            case 1:
+                // Kind 7 is new: its rows fit the table as it is; the version tells older builds.
+                break;
             }
         }
         if (!q.exec(QStringLiteral("PRAGMA application_id = %1").arg(cLearnApplicationId))
@@ -625,8 +634,13 @@ struct TLearnLog::TImpl {
             return false;
         QString reason;
         qsizetype written = 0;
-        while (written < pending.size() && write(pending.at(written), reason))
+        while (written < pending.size() && write(pending.at(written), reason)) {
+            if (cache && !cache->answers.isEmpty() && pending.at(written).msecs < cache->answers.constLast().msecs)
+                cache.reset(); // out of time order: the next read sorts the file's rows anew
+            else if (cache)
+                cache->answers.append(pending.at(written));
             ++written;
+        }
         pending.remove(0, written);
         if (pending.isEmpty())
             return true;
@@ -753,7 +767,21 @@ TLearnRead TLearnLog::read()
     TLearnRead r;
     if (d->ensureOpen()) {
         QSqlDatabase db = d->database();
-        d->readRows(db, r);
+        QSqlQuery version(db);
+        const qlonglong now = version.exec(QStringLiteral("PRAGMA data_version")) && version.next()
+                                ? version.value(0).toLongLong()
+                                : -1;
+        version.finish();
+        if (d->cache && now >= 0 && now == d->cacheVersion) {
+            r = *d->cache;
+        } else {
+            d->readRows(db, r);
+            d->cache.reset();
+            if (r.ok && now >= 0) {
+                d->cache = r;
+                d->cacheVersion = now;
+            }
+        }
     } else if (QFileInfo(d->path).isFile()) {
         // Not writable, or a newer version's: read what can be read, without writing.
         const QString name = d->connection + QStringLiteral("-read");
@@ -804,7 +832,10 @@ TLearnExport TLearnLog::exportCsv(const QString &file, const TLearnCaptions &cap
         return result;
     }
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(LearnCsv(r.answers, captions)) < 0 || !out.commit()) {
+    // The write buffer flushed and checked before commit(): Qt 6.4's commit() takes a failed
+    // last flush (a full disk) for success and puts an empty file in place.
+    if (!out.open(QIODevice::WriteOnly) || out.write(LearnCsv(r.answers, captions)) < 0 || !out.flush()
+        || !out.commit()) {
         result.error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2.").arg(Native(file), out.errorString());
         return result;
     }

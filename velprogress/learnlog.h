@@ -19,10 +19,11 @@
 // The file's schema version (PRAGMA user_version). Raise it whenever a new quiz kind appears,
 // together with cLearnKinds and a migration step in learnlog.cpp, so that an older build that
 // finds a higher version knows the rows of the new kind are not hostile and leaves the file alone.
-constexpr int cLearnSchemaVersion = 1;
-// The highest quiz kind that schema version cLearnSchemaVersion holds: version 1 holds kinds 1 to 6.
+constexpr int cLearnSchemaVersion = 2;
+// The highest quiz kind that schema version cLearnSchemaVersion holds: version 1 holds kinds 1 to 6,
+// version 2 kind 7 ("Bundesland zur Hauptstadt") too.
 // Rows of any other kind are skipped as hostile when read.
-constexpr int cLearnKinds = 6;
+constexpr int cLearnKinds = 7;
 static_assert(cLearnKinds == cNumKinds,
               "a new quiz kind needs a new schema version of the Lernstand: raise cLearnSchemaVersion "
               "and cLearnKinds together and add the migration step");

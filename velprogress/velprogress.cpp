@@ -8,7 +8,6 @@
 #include <QResizeEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QTimer>
@@ -21,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/design.h"
 #include "platform/palette.h"
+#include "platform/screenfit.h"
 #include "platform/windowframe.h"
 #include "velmap/mapgeometry.h"
 #include "velprogress/progressdata.h"
@@ -53,9 +53,6 @@ public:
     }
 };
 
-// Room the window manager's frame takes around the window, in logical pixels.
-constexpr int cFrameWidth = 16, cFrameHeight = 48;
-
 } // namespace
 
 TfVelProgress::TfVelProgress(TLearnLog &log, const TLearnCaptions &captions, QWidget *parent)
@@ -68,6 +65,11 @@ TfVelProgress::TfVelProgress(TLearnLog &log, const TLearnCaptions &captions, QWi
     // As the review: on Wayland without the frame's minimise, which would hide a modal window.
     vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                                 | Qt::WindowCloseButtonHint);
+    // As designed where the screen has room; else as much as it has, its parts shrinking down to
+    // their least (the table scrolls); centred over the main window.
+    vel::KeepOnScreen(this, [this](QSize room) {
+        resize(designedSize.boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room)));
+    });
     announcer = new vel::Announcer(QStringLiteral("Lernstand"), this);
     mvProgress->setAnnouncer(announcer);
     // The keys walk the map from the first state on; its mark shows wherever the map has the focus.
@@ -112,7 +114,6 @@ void TfVelProgress::Fill(int kind)
 int TfVelProgress::ShowModal(int kind)
 {
     Fill(kind);
-    FitScreen();
     return exec();
 }
 
@@ -322,22 +323,6 @@ void TfVelProgress::btResetClick()
     ReadLog();
     Refresh();
     announcer->say(Summary());
-}
-
-void TfVelProgress::FitScreen()
-{
-    // As designed where the screen has room; else as much as it has, the window's parts shrinking
-    // down to their least (the table scrolls). In the middle of the free room, frame and all.
-    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
-    if (!screen)
-        return;
-    const QRect free = screen->availableGeometry();
-    const QSize frame(cFrameWidth, cFrameHeight);
-    const QSize room = free.size() - frame;
-    const QSize size = designedSize.boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room));
-    resize(size);
-    const QSize margin = (free.size() - size - frame) / 2;
-    move(free.topLeft() + QPoint(std::max(0, margin.width()), std::max(0, margin.height())));
 }
 
 void TfVelProgress::showEvent(QShowEvent *event)

@@ -48,7 +48,6 @@ private:
     void Refresh();
     void FillTable(const TLearnStates &states);
     void ShowMessages();
-    void FitScreen();
     void ShowFocusedState();
     void ShowMarks();
     void ColourTable();

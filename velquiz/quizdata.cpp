@@ -53,11 +53,13 @@ const TClassLimits cInhLimits{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20}};
 const TKindTexts cQuizTitles{{
     QStringLiteral("Hauptstädte"), QStringLiteral("Hauptstädte"), QStringLiteral("Landesflächen"),
     QStringLiteral("Einwohner"), QStringLiteral("Flaggen"), QStringLiteral("Lage"),
+    QStringLiteral("Bundesland zur Hauptstadt"),
 }};
 
 const TKindTexts cQuizItems{{
     QStringLiteral("Hauptstadt"), QStringLiteral("Hauptstadt"), QStringLiteral("Landesfläche"),
     QStringLiteral("Einwohner"), QStringLiteral("Flagge"), QStringLiteral("Lage"),
+    QStringLiteral("Bundesland"),
 }};
 
 // ---- Flag names ----
@@ -113,7 +115,8 @@ void GetAnswer(int kind, int state, const TArrayS &capitals, const TArrayS &area
     case 3: answer = areaAnswers[state]; break;
     case 4: answer = inhAnswers[state]; break;
     case 5: answer = FlagToken(state); break;
-    case 6: answer = cStates[state]; break;
+    case 6:
+    case 7: answer = cStates[state]; break;
     default: answer.clear(); break;
     }
 }

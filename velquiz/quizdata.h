@@ -21,7 +21,7 @@ struct TArray1 {
 
 constexpr int cNumStates = 16;  // states, flags and picker cells
 constexpr int cNumClasses = 11; // size classes, for areas and for inhabitants alike
-constexpr int cNumKinds = 6;    // quiz kinds
+constexpr int cNumKinds = 7;    // quiz kinds
 
 using TArrayS = TArray1<QString, 1, cNumStates>;
 using TAreaGroups = TArray1<QString, 1, cNumClasses>;

@@ -2,21 +2,26 @@
 #include "velquiz/velquiz.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <exception>
 
 #include "platform/announcer.h"
+#include "platform/clock.h"
 #include "platform/design.h"
 #include "platform/imagecell.h"
 #include "platform/palette.h"
 #include "platform/random.h"
+#include "platform/screenfit.h"
 #include "platform/velapplication.h"
 #include "platform/windowframe.h"
 #include "velflags/velflags.h"
 #include "velmap/mapgeometry.h"
 #include "velmap/velmap.h"
+#include "velprogress/learnlog.h"
+#include "velprogress/schedule.h"
 #include "velreview/velreview.h"
 
 TfVelQuiz *fVelQuiz = nullptr;
@@ -98,12 +103,15 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     vel::RefuseMaximize(this);
+    // At its designed place where that is on the screen, else as near it as the screen allows.
+    vel::KeepOnScreen(this);
 
     // The red of a wrong answer on a dark scheme's field would be hard to read (below 4:1).
     vel::KeepBaseFor(edEval, QColor(Qt::red), 4.0);
 
     connect(mQuizNew, &QAction::triggered, this, &TfVelQuiz::mQuizNewClick);
     connect(mQuizReview, &QAction::triggered, this, &TfVelQuiz::mQuizReviewClick);
+    connect(mQuizDue, &QAction::triggered, this, &TfVelQuiz::mQuizDueClick);
     connect(mQuizExit, &QAction::triggered, this, &TfVelQuiz::mQuizExitClick);
     connect(mHelpAbout, &QAction::triggered, this, &TfVelQuiz::mHelpAboutClick);
     ConnectKindItem(mSelCapitalsList, &TfVelQuiz::mSelCapitalsListClick);
@@ -112,6 +120,7 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     ConnectKindItem(mSelInhabitants, &TfVelQuiz::mSelInhabitantsClick);
     ConnectKindItem(mSelFlags, &TfVelQuiz::mSelFlagsClick);
     ConnectKindItem(mSelMap, &TfVelQuiz::mSelMapClick);
+    ConnectKindItem(mSelCapitalStates, &TfVelQuiz::mSelCapitalStatesClick);
     connect(btQuestion, &QPushButton::clicked, this, &TfVelQuiz::btQuestionClick);
     connect(btFlags, &QPushButton::clicked, this, &TfVelQuiz::btFlagsClick);
     connect(btMap, &QPushButton::clicked, this, &TfVelQuiz::btMapClick);
@@ -179,7 +188,7 @@ void TfVelQuiz::mHelpAboutClick()
 
 std::array<QAction *, cNumKinds> TfVelQuiz::KindItems() const
 {
-    return {mSelCapitalsList, mSelCapitalsManual, mSelAreas, mSelInhabitants, mSelFlags, mSelMap};
+    return {mSelCapitalsList, mSelCapitalsManual, mSelAreas, mSelInhabitants, mSelFlags, mSelMap, mSelCapitalStates};
 }
 
 void TfVelQuiz::SelectKind(QAction *item, int kind)
@@ -198,6 +207,7 @@ void TfVelQuiz::mSelAreaClick() { SelectKind(mSelAreas, 3); }
 void TfVelQuiz::mSelInhabitantsClick() { SelectKind(mSelInhabitants, 4); }
 void TfVelQuiz::mSelFlagsClick() { SelectKind(mSelFlags, 5); }
 void TfVelQuiz::mSelMapClick() { SelectKind(mSelMap, 6); }
+void TfVelQuiz::mSelCapitalStatesClick() { SelectKind(mSelCapitalStates, 7); }
 
 void TfVelQuiz::SetComboText(QComboBox *cob, const QString &text)
 {
@@ -214,6 +224,10 @@ void SetupQuiz(int kind, const TArrayS &capitals, const TAreaGroups &areaGroups,
     w->laQuizItem->setText(cQuizItems[kind]);
     vel::FitLabel(w->laQuizItem);
     w->cobQuizItem->setAccessibleName(cQuizItems[kind]);
+    // The other way round, the question is the capital.
+    const QString asked = kind == 7 ? QStringLiteral("Hauptstadt") : QStringLiteral("Bundesland");
+    w->Label1->setText(asked);
+    w->edLand->setAccessibleName(asked);
     w->edQuizItem->setAccessibleName(cQuizItems[kind]);
     // In the map quiz only the map answers: a field open to typing would let the state's own
     // name, shown above it, be typed back.
@@ -236,6 +250,9 @@ void SetupQuiz(int kind, const TArrayS &capitals, const TAreaGroups &areaGroups,
         if (kind == 1)
             for (int i = 1; i <= cNumStates; ++i)
                 w->cobQuizItem->addItem(capitals[i]);
+        else if (kind == 7)
+            for (int i = 1; i <= cNumStates; ++i) // the table is in alphabetical order
+                w->cobQuizItem->addItem(cStates[i]);
         else if (kind == 3)
             for (int i = 1; i <= cNumClasses; ++i)
                 w->cobQuizItem->addItem(areaGroups[i]);
@@ -283,6 +300,7 @@ void TfVelQuiz::mQuizNewClick()
     // Back to quizzes of all sixteen.
     aRecord.clear();
     aRound.clear();
+    roundKind = TRound::Full;
     ResetQuiz(iQuestions, iCorrect);
 }
 
@@ -303,12 +321,18 @@ void TfVelQuiz::DrawQuestion()
         aAsked = RoundStart();
         mSelect->setEnabled(false);
     }
-    do {
-        iLand = vel::Random16();
-    } while (aAsked[iLand]);
+    if (roundKind == TRound::Due) {
+        // The due states in the schedule's order: the longest overdue first.
+        iLand = aRound[iQuestions - 1];
+    } else {
+        do {
+            iLand = vel::Random16();
+        } while (aAsked[iLand]);
+    }
     aAsked[iLand] = true;
-    edLand->setText(cStates[iLand]);
-    if (iQuiz == 1 || iQuiz == 3 || iQuiz == 4)
+    const QString question = iQuiz == 7 ? cCapitals[iLand] : cStates[iLand];
+    edLand->setText(question);
+    if (iQuiz == 1 || iQuiz == 3 || iQuiz == 4 || iQuiz == 7)
         SetComboText(cobQuizItem, QString());
     else
         edQuizItem->clear();
@@ -331,7 +355,7 @@ void TfVelQuiz::DrawQuestion()
     // notification of its own, after the focus has moved, so that it is heard whether the focus
     // moves or stays (Return in the control asks the next question) and is not cut short by
     // what the screen reader says of the control it arrives at.
-    questionAnnouncer->say(QStringLiteral("Bundesland ") + cStates[iLand]);
+    questionAnnouncer->say(Label1->text() + QLatin1Char(' ') + question);
 }
 
 void TfVelQuiz::JudgeAnswer()
@@ -341,6 +365,8 @@ void TfVelQuiz::JudgeAnswer()
     GetAnswer(iQuiz, iLand, cCapitals, aAreaAnswers, aInhAnswers, right);
     const bool correct = given == right;
     aRecord.add(iLand, given, right, correct);
+    // Kept before anything else can happen: the next question cannot be drawn before it is.
+    RecordAnswer(given, correct);
     if (correct) {
         iCorrect = iCorrect + 1;
         SetWidgetColor(edEval, QPalette::Text, clLime);
@@ -363,7 +389,8 @@ void TfVelQuiz::JudgeAnswer()
     edSuccess->setText(QString::number(rate) + QLatin1Char('%'));
     SetWidgetColor(edSuccess, QPalette::Base, SuccessColor(rate));
     const bool last = iQuestions == roundSize();
-    const QString end = !aRound.isEmpty() ? RepeatEndText(int(aRound.size()))
+    const QString end = roundKind == TRound::Due ? LearnRoundEndText(int(aRound.size()))
+                      : !aRound.isEmpty()        ? RepeatEndText(int(aRound.size()))
                       : QStringLiteral("Alle ") + QString::number(cNumStates)
                             + QStringLiteral(" Bundesländer abgefragt. Ende von diesem Velora.");
     // Heard by screen readers although the focus stays in the answer control. After the last
@@ -374,6 +401,8 @@ void TfVelQuiz::JudgeAnswer()
                    + (last ? QStringLiteral(". ") + end : QString()));
     btQuestion->setText(QStringLiteral("Frage"));
     mQuizReview->setEnabled(true);
+    // A record that cannot be kept is said once the judgement is on screen.
+    ShowLearnMessages();
     if (last) {
         QMessageBox::information(this, QStringLiteral("Velora"), end, QMessageBox::Ok);
         btQuestion->setEnabled(false);
@@ -445,7 +474,7 @@ void TfVelQuiz::OpenReview()
     }
     TReviewSheet sheet;
     sheet.kind = iQuiz;
-    sheet.caption = MenuCaption(KindItems()[std::size_t(iQuiz - 1)]->text());
+    sheet.caption = KindCaption(iQuiz);
     sheet.roundSize = roundSize();
     sheet.finished = aRecord.size() == roundSize();
     sheet.record = &aRecord;
@@ -457,12 +486,64 @@ void TfVelQuiz::OpenReview()
 void TfVelQuiz::StartRepeat()
 {
     const QList<std::int32_t> wrong = aRecord.wrongStates();
-    if (wrong.isEmpty())
-        return;
+    if (!wrong.isEmpty())
+        StartRound(TRound::Wrong, wrong);
+}
+
+void TfVelQuiz::StartRound(TRound kind, const QList<std::int32_t> &states)
+{
     aRecord.clear();
     ResetQuiz(iQuestions, iCorrect);
-    aRound = wrong;
+    aRound = states;
+    roundKind = kind;
     DrawQuestion(); // also disables "Auswahl": the kind stays
+}
+
+// ---- The learning record ----
+
+QString TfVelQuiz::KindCaption(int kind) const { return MenuCaption(KindItems()[std::size_t(kind - 1)]->text()); }
+
+TLearnLog &TfVelQuiz::LearnLog()
+{
+    if (!learnLog)
+        learnLog = std::make_unique<TLearnLog>();
+    return *learnLog;
+}
+
+void TfVelQuiz::RecordAnswer(const QString &given, bool correct)
+{
+    LearnLog().record(iQuiz, iLand, given, correct);
+}
+
+void TfVelQuiz::ShowLearnMessages()
+{
+    // The log offers each message once (that nothing can be saved, once a run): the quiz goes on.
+    for (const QString &message : LearnLog().takeMessages())
+        QMessageBox::warning(this, QStringLiteral("Velora"), message, QMessageBox::Ok);
+}
+
+void TfVelQuiz::mQuizDueClick()
+{
+    TLearnLog &log = LearnLog();
+    const TLearnRead read = log.read();
+    ShowLearnMessages();
+    const TLearnStates states = LearnSchedule(read.answers, iQuiz);
+    const QDate today = vel::Today();
+    const QList<int> due = LearnDueRound(states, today, vel::Random());
+    if (due.isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("Velora"), LearnNothingDueText(KindCaption(iQuiz), states, today),
+                                 QMessageBox::Ok);
+        return;
+    }
+    StartRound(TRound::Due, QList<std::int32_t>(due.begin(), due.end()));
+}
+
+void TfVelQuiz::closeEvent(QCloseEvent *event)
+{
+    // What could not be written yet gets one more try; what still cannot is said before the end.
+    if (learnLog && !learnLog->flush())
+        QMessageBox::warning(this, QStringLiteral("Velora"), learnLog->unsavedText(), QMessageBox::Ok);
+    QMainWindow::closeEvent(event);
 }
 
 TArray1<bool, 1, cNumStates> TfVelQuiz::RoundStart() const

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "ui_velquiz.h"
 #include "velquiz/quizdata.h"
@@ -15,6 +16,8 @@
 
 class QAction;
 class TfVelReview;
+class TfVelProgress;
+class TLearnLog;
 namespace vel { class Announcer; }
 
 class TfVelQuiz;
@@ -57,11 +60,15 @@ public:
     int roundSize() const { return aRound.isEmpty() ? cNumStates : int(aRound.size()); }
     // The review window, once it has been made.
     TfVelReview *reviewWindow() const { return review; }
+    // What kind of round is under way: all sixteen, the states answered wrong, the states due.
+    enum class TRound { Full, Wrong, Due };
+    TRound round() const { return roundKind; }
 
 public slots:
     void FormCreate();
     void mQuizNewClick();
     void mQuizReviewClick();
+    void mQuizDueClick();
     void mQuizExitClick();
     void mHelpAboutClick();
     void mSelCapitalsListClick();
@@ -70,6 +77,7 @@ public slots:
     void mSelInhabitantsClick();
     void mSelFlagsClick();
     void mSelMapClick();
+    void mSelCapitalStatesClick();
     void btQuestionClick();
     void btFlagsClick();
     void btMapClick();
@@ -85,7 +93,18 @@ private:
     void OpenReview();
     void StartRepeat();
     TArray1<bool, 1, cNumStates> RoundStart() const;
+    void StartRound(TRound kind, const QList<std::int32_t> &states);
     void KeepFlagPictures();
+    // The learning record: opened at its first use, never at start-up.
+    TLearnLog &LearnLog();
+    void RecordAnswer(const QString &given, bool correct);
+    void ShowLearnMessages();
+    QString KindCaption(int kind) const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
 
     friend void SetupQuiz(int, const TArrayS &, const TAreaGroups &, const TInhGroups &);
     friend void ResetQuiz(int &, int &);
@@ -112,8 +131,10 @@ private:
     TReviewRecord aRecord;
     QList<std::int32_t> aRound;
     // Each flag's picture as the picker decoded it in this run, for the review's rows.
-    std::array<QImage, cNumStates + 1> aFlagPictures;
+    TArray1<QImage, 1, cNumStates> aFlagPictures;
     TfVelReview *review = nullptr; // made at first use, owned as a child
+    TRound roundKind = TRound::Full;
+    std::unique_ptr<TLearnLog> learnLog;
 };
 
 // Sets a TColor as a widget's palette role; clDefault restores the style's own colour.

@@ -89,7 +89,9 @@ QString ShownRightAnswer(int kind, const TReviewEntry &entry)
 
 TReviewRow ReviewRow(int kind, int number, const TReviewEntry &entry)
 {
-    return {QString::number(number), cStates[entry.state], ShownAnswer(entry.given), ShownRightAnswer(kind, entry),
+    // The other way round, the question was the capital.
+    const QString &asked = kind == 7 ? cCapitals[entry.state] : cStates[entry.state];
+    return {QString::number(number), asked, ShownAnswer(entry.given), ShownRightAnswer(kind, entry),
             entry.correct ? QStringLiteral("richtig") : QStringLiteral("falsch")};
 }
 

@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
-#include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
 
@@ -13,6 +12,7 @@
 #include "platform/announcer.h"
 #include "platform/design.h"
 #include "platform/palette.h"
+#include "platform/screenfit.h"
 #include "platform/windowframe.h"
 #include "velmap/mapview.h"
 
@@ -23,9 +23,23 @@ namespace {
 const QColor kWrongLight(0xF6, 0xC9, 0xC9);
 const QColor kWrongDark(0x6E, 0x1F, 0x1F);
 
+// The flag quiz's rows show each flag's picture beside its right answer; the others, a mark
+// beside the verdict.
+constexpr QSize kFlagIconSize(40, 24);
+constexpr QSize kMarkIconSize(12, 12);
+// Room in a cell beside its text, and between a cell's icon and its text.
+constexpr int kCellPadding = 14;
+constexpr int kIconGap = 8;
+// Beside the columns, for the vertical scroll bar that a review taller than the window shows.
+constexpr int kScrollBarRoom = 24;
+// The map of the answers: no smaller than this, so that its boxes and names stay readable, and
+// no wider than this, where a larger map would show nothing more and only take the table's room.
+constexpr QSize kMapMinimum(340, 300);
+constexpr int kMapMaxWidth = 520;
+
 QIcon DrawResultMark(bool correct)
 {
-    QPixmap mark(12, 12);
+    QPixmap mark(kMarkIconSize);
     mark.fill(Qt::transparent);
     QPainter p(&mark);
     p.setRenderHint(QPainter::Antialiasing);
@@ -33,6 +47,29 @@ QIcon DrawResultMark(bool correct)
     p.setBrush(correct ? QColor(0x1E, 0xA0, 0x3C) : QColor(0xD0, 0x20, 0x20));
     p.drawEllipse(mark.rect().adjusted(1, 1, -1, -1));
     return QIcon(mark);
+}
+
+// A row's colours under a scheme whose fields are `base`: its background, right or wrong, and the
+// text that reads best on it.
+struct TRowColours {
+    QColor background, text;
+};
+TRowColours RowColours(bool correct, const QColor &base)
+{
+    const bool dark = vel::ReadableOn(base) == QColor(Qt::white);
+    const QColor background = correct ? base : dark ? kWrongDark : kWrongLight;
+    return {background, vel::ReadableOn(background)};
+}
+
+// Gives a cell the colours of its row, as far as they are not the table's own: a cell with a
+// colour of its own takes several times as long to draw as a plain one.
+void SetColours(QTableWidgetItem *item, const TRowColours &colours, const QPalette &table)
+{
+    const auto own = [](const QColor &colour, const QColor &tables) {
+        return colour == tables ? QVariant() : QVariant(QBrush(colour));
+    };
+    item->setData(Qt::BackgroundRole, own(colours.background, table.color(QPalette::Base)));
+    item->setData(Qt::ForegroundRole, own(colours.text, table.color(QPalette::Text)));
 }
 
 // Drawn once: every row shows one of the two.
@@ -62,6 +99,8 @@ TfVelReview::TfVelReview(QWidget *parent) : QDialog(parent)
     const int line = QFontMetrics(font()).height();
     tbReview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tbReview->verticalHeader()->setDefaultSectionSize(std::max(line + 6, 28));
+    // No larger than the screen has room for, centred over the main window; the table scrolls.
+    vel::KeepOnScreen(this, [this](QSize room) { resize(size().boundedTo(room)); });
     connect(btRepeat, &QPushButton::clicked, this, &TfVelReview::btRepeatClick);
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -78,90 +117,14 @@ void TfVelReview::Fill(const TReviewSheet &sheet)
     // Heard with the window's name as it opens.
     setAccessibleDescription(laSummary->text());
 
-    const bool flags = sheet.kind == 5 && sheet.flagPictures;
-    tbReview->setIconSize(flags ? QSize(40, 24) : QSize(12, 12));
-    tbReview->clearContents();
-    tbReview->setRowCount(judged);
-    rowCorrect.clear();
-    // The column names as the layout gives them.
+    // The column names as the layout gives them; the other way round, the question was the capital.
+    tbReview->horizontalHeaderItem(colState)->setText(sheet.kind == 7 ? QStringLiteral("Hauptstadt")
+                                                                       : QStringLiteral("Bundesland"));
     QStringList headers;
     for (int c = colNumber; c <= colResult; ++c)
         headers << tbReview->horizontalHeaderItem(c)->text();
-    for (int r = 0; r < judged; ++r) {
-        const TReviewEntry &entry = record.at(r);
-        const TReviewRow row = ReviewRow(sheet.kind, r + 1, entry);
-        const QString cells[] = {row.number, row.state, row.given, row.right, row.result};
-        for (int c = colNumber; c <= colResult; ++c) {
-            auto *item = new QTableWidgetItem(cells[c]);
-            // A screen reader reads the row cell by cell: each but the first two carries its
-            // column's name, so that the row is heard as "2, Bayern, Deine Antwort München, ...".
-            if (c >= colGiven)
-                item->setData(Qt::AccessibleTextRole, headers[c] + QLatin1Char(' ') + cells[c]);
-            tbReview->setItem(r, c, item);
-        }
-        tbReview->item(r, colGiven)->setFont(answerFont);
-        tbReview->item(r, colNumber)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        tbReview->item(r, colResult)->setIcon(ResultMark(entry.correct));
-        if (flags) {
-            const QImage &picture = (*sheet.flagPictures)[entry.state];
-            if (!picture.isNull())
-                tbReview->item(r, colRight)->setIcon(QIcon(QPixmap::fromImage(picture)));
-        }
-        rowCorrect.append(entry.correct);
-    }
-    ColourRows();
-    // Each column as wide as its widest text, measured once per text: asking the view for each
-    // cell's size hint costs more than filling the table.
-    const QFontMetrics plain(tbReview->font()), fixed(answerFont);
-    const QFontMetrics header(tbReview->horizontalHeader()->font());
-    const int icon = tbReview->iconSize().width() + 8, pad = 14;
-    for (int c = colNumber; c < colResult; ++c) {
-        int width = header.horizontalAdvance(headers[c]) + pad;
-        for (int r = 0; r < judged; ++r) {
-            const QTableWidgetItem *item = tbReview->item(r, c);
-            const int text = (c == colGiven ? fixed : plain).horizontalAdvance(item->text());
-            width = std::max(width, text + pad + (c == colRight && !item->icon().isNull() ? icon : 0));
-        }
-        tbReview->setColumnWidth(c, width);
-    }
-
-    // In the map quiz the answers are also seen on the map: each judged state in the solution's
-    // marks and named, the others neither, so that mid-quiz nothing later is given away.
-    const bool onMap = sheet.kind == 6;
-    if (onMap && !reviewMap) {
-        reviewMap = new vel::MapView(paMap);
-        reviewMap->setObjectName(QStringLiteral("mvReview"));
-        reviewMap->setAccessibleName(QStringLiteral("Karte der Antworten"));
-        reviewMap->setMinimumSize(340, 300);
-        reviewMap->setFocusPolicy(Qt::NoFocus); // Tab goes from the table to the buttons
-        paMap->layout()->addWidget(reviewMap);
-    }
-    if (onMap) {
-        vel::TVerdicts verdicts;
-        for (const TReviewEntry &entry : record.entries())
-            verdicts[entry.state] = entry.correct ? vel::TVerdict::Right : vel::TVerdict::Wrong;
-        reviewMap->showMarks(vel::ReviewMarks(verdicts), vel::MapView::TMode::Review);
-    }
-    if (onMap) {
-        // Room for the whole table and the map beside it, as far as the screen allows; the map
-        // takes what the table leaves, within a size that keeps its names readable.
-        int table = 2 * tbReview->frameWidth() + 24 + header.horizontalAdvance(headers[colResult]) + pad + icon
-                  + plain.horizontalAdvance(QStringLiteral("falsch"));
-        for (int c = colNumber; c < colResult; ++c)
-            table += tbReview->columnWidth(c);
-        const QMargins m = layout()->contentsMargins();
-        const int frame = m.left() + m.right() + loContent->spacing();
-        int screenWidth = 1600;
-        if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen())
-            screenWidth = screen->availableGeometry().width() - 40;
-        const int map = std::clamp(screenWidth - table - frame, 340, 520);
-        reviewMap->setFixedWidth(map);
-        paMap->setVisible(true);
-        resize(std::min(screenWidth, table + map + frame), height());
-    } else if (paMap->isVisible()) {
-        paMap->setVisible(false);
-        resize(tableWidth, height());
-    }
+    FillRows(sheet, headers);
+    ShowMap(sheet, FitColumns(headers));
 
     // The round of the wrong ones is offered once the round is over, and only if there are any.
     btRepeat->setVisible(sheet.finished);
@@ -170,23 +133,122 @@ void TfVelReview::Fill(const TReviewSheet &sheet)
         tbReview->setCurrentCell(0, colState);
 }
 
+void TfVelReview::FillRows(const TReviewSheet &sheet, const QStringList &headers)
+{
+    const TReviewRecord &record = *sheet.record;
+    const int judged = int(record.size());
+    const bool flags = sheet.kind == 5 && sheet.flagPictures;
+    tbReview->setIconSize(flags ? kFlagIconSize : kMarkIconSize);
+    tbReview->clearContents();
+    tbReview->setRowCount(judged);
+    rowCorrect.clear();
+    const QPalette table = QApplication::palette(tbReview);
+    const TRowColours right = RowColours(true, table.color(QPalette::Base));
+    const TRowColours wrong = RowColours(false, table.color(QPalette::Base));
+    for (int r = 0; r < judged; ++r) {
+        const TReviewEntry &entry = record.at(r);
+        const TReviewRow row = ReviewRow(sheet.kind, r + 1, entry);
+        const QString cells[] = {row.number, row.state, row.given, row.right, row.result};
+        const TRowColours &colours = entry.correct ? right : wrong;
+        for (int c = colNumber; c <= colResult; ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            // Everything set before the item is in the table, where each change is a signal and
+            // a repaint of its cell.
+            SetColours(item, colours, table);
+            // A screen reader reads the row cell by cell: each but the first two carries its
+            // column's name, so that the row is heard as "2, Bayern, Deine Antwort München, ...".
+            if (c >= colGiven)
+                item->setData(Qt::AccessibleTextRole, headers[c] + QLatin1Char(' ') + cells[c]);
+            if (c == colNumber)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (c == colGiven)
+                item->setFont(answerFont);
+            if (c == colRight && flags && !(*sheet.flagPictures)[entry.state].isNull())
+                item->setIcon(QIcon(QPixmap::fromImage((*sheet.flagPictures)[entry.state])));
+            if (c == colResult)
+                item->setIcon(ResultMark(entry.correct));
+            tbReview->setItem(r, c, item);
+        }
+        rowCorrect.append(entry.correct);
+    }
+    KeepHighlightReadable();
+}
+
+int TfVelReview::FitColumns(const QStringList &headers)
+{
+    // Each column as wide as its widest text, measured once per text: asking the view for each
+    // cell's size hint costs more than filling the table.
+    const QFontMetrics plain(tbReview->font()), fixed(answerFont);
+    const QFontMetrics header(tbReview->horizontalHeader()->font());
+    const int icon = tbReview->iconSize().width() + kIconGap;
+    const int rows = tbReview->rowCount();
+    int table = 2 * tbReview->frameWidth() + kScrollBarRoom;
+    for (int c = colNumber; c < colResult; ++c) {
+        int width = header.horizontalAdvance(headers[c]) + kCellPadding;
+        for (int r = 0; r < rows; ++r) {
+            const QTableWidgetItem *item = tbReview->item(r, c);
+            const int text = (c == colGiven ? fixed : plain).horizontalAdvance(item->text());
+            width = std::max(width, text + kCellPadding + (c == colRight && !item->icon().isNull() ? icon : 0));
+        }
+        tbReview->setColumnWidth(c, width);
+        table += width;
+    }
+    // The last column stretches over the rest; it needs its name, a mark and the longer verdict.
+    return table + header.horizontalAdvance(headers[colResult]) + kCellPadding + icon
+         + plain.horizontalAdvance(QStringLiteral("falsch"));
+}
+
+void TfVelReview::ShowMap(const TReviewSheet &sheet, int table)
+{
+    // In the map quiz the answers are also seen on the map: each judged state in the solution's
+    // marks and named, the others neither, so that mid-quiz nothing later is given away.
+    if (sheet.kind != 6) {
+        // Filled before it is shown, when isVisible() is false even for a shown map area.
+        if (!paMap->isHidden()) {
+            paMap->setVisible(false);
+            resize(tableWidth, height());
+        }
+        return;
+    }
+    if (!reviewMap) {
+        reviewMap = new vel::MapView(paMap);
+        reviewMap->setObjectName(QStringLiteral("mvReview"));
+        reviewMap->setAccessibleName(QStringLiteral("Karte der Antworten"));
+        reviewMap->setMinimumSize(kMapMinimum);
+        reviewMap->setFocusPolicy(Qt::NoFocus); // Tab goes from the table to the buttons
+        paMap->layout()->addWidget(reviewMap);
+    }
+    vel::TVerdicts verdicts;
+    for (const TReviewEntry &entry : sheet.record->entries())
+        verdicts[entry.state] = entry.correct ? vel::TVerdict::Right : vel::TVerdict::Wrong;
+    reviewMap->showMarks(vel::ReviewMarks(verdicts), vel::MapView::TMode::Review);
+    // Room for the whole table and the map beside it, as far as the screen allows; the map
+    // takes what the table leaves, within a size that keeps its names readable.
+    const QMargins m = layout()->contentsMargins();
+    const int frame = m.left() + m.right() + loContent->spacing();
+    const int room = vel::ClientRoom(this).width();
+    const int map = std::clamp(room - table - frame, kMapMinimum.width(), kMapMaxWidth);
+    reviewMap->setFixedWidth(map);
+    paMap->setVisible(true);
+    resize(std::min(room, table + map + frame), height());
+}
+
 void TfVelReview::ColourRows()
 {
-    const QPalette pal = QApplication::palette(tbReview);
-    const QColor base = pal.color(QPalette::Base);
-    const bool dark = vel::ReadableOn(base) == QColor(Qt::white);
-    const QColor wrong = dark ? kWrongDark : kWrongLight;
+    const QPalette table = QApplication::palette(tbReview);
     for (int r = 0; r < int(rowCorrect.size()); ++r) {
-        const QColor background = rowCorrect[r] ? base : wrong;
-        for (int c = colNumber; c <= colResult; ++c) {
-            QTableWidgetItem *item = tbReview->item(r, c);
-            item->setBackground(background);
-            item->setForeground(vel::ReadableOn(background));
-        }
+        const TRowColours colours = RowColours(rowCorrect[r], table.color(QPalette::Base));
+        for (int c = colNumber; c <= colResult; ++c)
+            SetColours(tbReview->item(r, c), colours, table);
     }
+    KeepHighlightReadable();
+}
+
+void TfVelReview::KeepHighlightReadable()
+{
     // The current cell's colours too: the styles' own highlight may carry white text too light on it.
     QPalette p = tbReview->palette();
-    const QColor highlight = pal.color(QPalette::Highlight);
+    const QColor highlight = QApplication::palette(tbReview).color(QPalette::Highlight);
     if (p.color(QPalette::HighlightedText) != vel::ReadableOn(highlight)) { // a new palette repolishes the table
         p.setColor(QPalette::HighlightedText, vel::ReadableOn(highlight));
         tbReview->setPalette(p);
@@ -215,8 +277,8 @@ void TfVelReview::showEvent(QShowEvent *event)
 
 bool TfVelReview::event(QEvent *event)
 {
-    // The summary is told once the window is active, in a notification of its own: Orca 48 does
-    // not always read a dialog's description when the focus lands in it the moment it opens.
+    // The summary is told once the window is active, in a notification of its own: a screen reader
+    // does not always read a dialog's description when the focus lands in it the moment it opens.
     if (event->type() == QEvent::WindowActivate && announcePending) {
         announcePending = false;
         announcer->say(stHeading->text() + QStringLiteral(". ") + laSummary->text());

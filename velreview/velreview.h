@@ -20,7 +20,7 @@ struct TReviewSheet {
     bool finished = false;
     const TReviewRecord *record = nullptr;
     // Each flag's picture as the picker decoded it in this run, by flag number; null where none.
-    const std::array<QImage, cNumStates + 1> *flagPictures = nullptr;
+    const TArray1<QImage, 1, cNumStates> *flagPictures = nullptr;
 };
 
 class TfVelReview : public QDialog, public Ui::TfVelReview {
@@ -38,8 +38,6 @@ public:
     void Fill(const TReviewSheet &sheet);
     // Fills it and shows it modally: QDialog::Rejected when closed, Repeat for "Falsche üben".
     int ShowModal(const TReviewSheet &sheet);
-    // Where a picture of the answers beside the table goes: its layout, in the hidden paMap.
-    QWidget *mapArea() const { return paMap; }
     // The map of the answers in the map quiz; null until a map quiz is reviewed.
     vel::MapView *answersMap() const { return reviewMap; }
     // What screen readers were told as the window came up: its heading and summary.
@@ -54,7 +52,14 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // The parts of Fill: the table's rows; the columns' widths, returning the width the whole
+    // table needs; and the map beside it in the map quiz, hidden in the others.
+    void FillRows(const TReviewSheet &sheet, const QStringList &headers);
+    int FitColumns(const QStringList &headers);
+    void ShowMap(const TReviewSheet &sheet, int table);
+    // The rows' colours anew, for a new colour scheme; and the current cell's text kept readable.
     void ColourRows();
+    void KeepHighlightReadable();
 
     QFont answerFont;
     QList<bool> rowCorrect;

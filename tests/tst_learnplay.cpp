@@ -1,0 +1,260 @@
+// A learner's days through the main window: every judged answer kept in the record as played,
+// "Fällige üben" asking exactly what is due, the next day by the test's clock; and a record that
+// cannot be written said once while the quiz plays on.
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimeZone>
+#include <set>
+
+#include "expected.h"
+#include "platform/clock.h"
+#include "testutil.h"
+#include "velquiz/velquiz.h"
+
+using namespace testutil;
+using expected::U;
+
+namespace {
+
+QDateTime gNow;
+QDateTime TestNow() { return gNow; }
+
+QString RecordFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/velora");
+}
+
+struct Row {
+    QString when;
+    int kind, state;
+    QString answer;
+    bool correct;
+    bool operator==(const Row &) const = default;
+};
+
+// The rows as the file holds them, read with a connection of the test's own.
+QList<Row> FileRows()
+{
+    QList<Row> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test-reader"));
+        db.setDatabaseName(RecordFolder() + QStringLiteral("/lernstand.sqlite"));
+        if (!db.open())
+            return rows;
+        QSqlQuery q(db);
+        // The one table there is, whatever it is called: the test knows its columns by their order.
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        q.next();
+        const QString table = q.value(0).toString();
+        q.exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid"));
+        while (q.next())
+            rows.append({q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toString(),
+                         q.value(5).toBool()});
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test-reader"));
+    return rows;
+}
+
+} // namespace
+
+class TestLearnPlay : public QObject, private WindowsFixture {
+    Q_OBJECT
+
+    // A capital that is not the state's.
+    static QString WrongAnswer(int state) { return state == 11 ? QStringLiteral("Berlin") : QStringLiteral("Mainz"); }
+
+    // Plays the round under way to its end: right for the states in `right`, wrong for the
+    // others; returns the states in the order asked.
+    QList<int> playRound(const std::set<int> &right)
+    {
+        QList<int> asked;
+        while (w->btQuestion->isEnabled()) {
+            if (w->btQuestion->text() == QLatin1String("Frage"))
+                Click(w->btQuestion);
+            const int state = StateIndex(w->edLand->text());
+            asked << state;
+            const QString answer = right.count(state) ? U(expected::kStates[state - 1].capital) : WrongAnswer(state);
+            TfVelQuiz::SetComboText(w->cobQuizItem, answer);
+            gNow = gNow.addSecs(5);
+            Click(w->btQuestion);
+        }
+        return asked;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(qEnvironmentVariableIsSet("XDG_DATA_HOME")); // never a real home
+        vel::SetNowSource(&TestNow);
+    }
+    void init()
+    {
+        QDir(RecordFolder()).removeRecursively();
+        QFile::remove(RecordFolder());
+        openWindows();
+    }
+    void cleanup() { closeWindows(); }
+
+    void aLearnersWeek()
+    {
+        MessageBoxWatcher boxes;
+        // Monday: a whole capitals quiz, right but for Bayern, Hessen and Sachsen (2, 7, 13).
+        gNow = QDateTime(QDate(2026, 12, 21), QTime(9, 0), QTimeZone::utc());
+        const std::set<int> wrongMonday = {2, 7, 13};
+        std::set<int> rightMonday;
+        for (int s = 1; s <= 16; ++s)
+            if (!wrongMonday.count(s))
+                rightMonday.insert(s);
+        Click(w->btQuestion);
+        const QList<int> monday = playRound(rightMonday);
+        QCOMPARE(monday.size(), 16);
+        // Every answer in the file as played: its time, kind 1, the state, the answer as judged.
+        const QList<Row> rows = FileRows();
+        QCOMPARE(rows.size(), 16);
+        for (int i = 0; i < 16; ++i) {
+            const int s = monday[i];
+            const bool right = !wrongMonday.count(s);
+            // Five seconds apart from 09:00:05 UTC, as the test's clock went.
+            const QString when = QDateTime(QDate(2026, 12, 21), QTime(9, 0), QTimeZone::utc())
+                                     .addSecs(5 * (i + 1))
+                                     .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+            const Row want{when, 1, s, right ? U(expected::kStates[s - 1].capital) : QStringLiteral("Mainz"), right};
+            QCOMPARE(rows[i].when, want.when);
+            QCOMPARE(rows[i].kind, want.kind);
+            QCOMPARE(rows[i].state, want.state);
+            QCOMPARE(rows[i].answer, want.answer);
+            QCOMPARE(rows[i].correct, want.correct);
+        }
+        QCOMPARE(rows[0].when, QStringLiteral("2026-12-21T09:00:05.000Z"));
+        QCOMPARE(rows[15].when, QStringLiteral("2026-12-21T09:01:20.000Z"));
+
+        // The same day nothing is due: all sixteen are due on Tuesday, Baden-Württemberg first by name.
+        boxes.seen.clear();
+        w->mQuizDue->trigger();
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QStringLiteral("Heute ist in „Hauptstädte (Liste)“ nichts fällig. "
+                                                    "Als Nächstes fällig: Baden-Württemberg am 22.12.2026."));
+        QVERIFY(w->btQuestion->isEnabled() == false); // the round over, as it was
+
+        // Tuesday: all sixteen due, asked once each; Bayern and Saarland wrong now.
+        gNow = QDateTime(QDate(2026, 12, 22), QTime(18, 0), QTimeZone::utc());
+        boxes.seen.clear();
+        w->mQuizDue->trigger();
+        QCOMPARE(w->round(), TfVelQuiz::TRound::Due);
+        std::set<int> rightTuesday;
+        for (int s = 1; s <= 16; ++s)
+            if (s != 2 && s != 12)
+                rightTuesday.insert(s);
+        const QList<int> tuesday = playRound(rightTuesday);
+        QCOMPARE(std::set<int>(tuesday.begin(), tuesday.end()).size(), std::size_t(16));
+        QCOMPARE(tuesday.size(), 16);
+        QCOMPARE(boxes.seen.last().text, QStringLiteral("Alle 16 fälligen Bundesländer wiederholt. Ende von diesem Velora."));
+        QCOMPARE(FileRows().size(), 32);
+
+        // Wednesday: due are the two wrong on Tuesday (box 1, due Wednesday); the others rose to
+        // box 2 (Hessen and Sachsen too, right on Tuesday after Monday's slip), due Friday.
+        gNow = QDateTime(QDate(2026, 12, 23), QTime(8, 0), QTimeZone::utc());
+        w->mQuizDue->trigger();
+        const QList<int> wednesday = playRound({2, 12});
+        QCOMPARE(std::set<int>(wednesday.begin(), wednesday.end()), (std::set<int>{2, 12}));
+        QCOMPARE(boxes.seen.last().text, QStringLiteral("Alle 2 fälligen Bundesländer wiederholt. Ende von diesem Velora."));
+
+        // Thursday: nothing; next are the fourteen on Friday, Baden-Württemberg first; Bayern and
+        // Saarland, now in box 2 from Wednesday, are due on Saturday.
+        gNow = QDateTime(QDate(2026, 12, 24), QTime(8, 0), QTimeZone::utc());
+        boxes.seen.clear();
+        w->mQuizDue->trigger();
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QStringLiteral("Heute ist in „Hauptstädte (Liste)“ nichts fällig. "
+                                                    "Als Nächstes fällig: Baden-Württemberg am 25.12.2026."));
+        // Friday: the fourteen, the longest overdue first (all due that day).
+        gNow = QDateTime(QDate(2026, 12, 25), QTime(8, 0), QTimeZone::utc());
+        w->mQuizDue->trigger();
+        std::set<int> fourteen;
+        for (int s = 1; s <= 16; ++s)
+            if (s != 2 && s != 12)
+                fourteen.insert(s);
+        const QList<int> friday = playRound(fourteen);
+        QCOMPARE(std::set<int>(friday.begin(), friday.end()), fourteen);
+
+        // Another kind, never played: nothing learnt yet.
+        w->mQuizNew->trigger();
+        KindItem(w, 3)->trigger();
+        boxes.seen.clear();
+        w->mQuizDue->trigger();
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QStringLiteral("Heute ist in „Landesflächen“ nichts fällig. "
+                                                    "Noch nichts gelernt: „Neu“ beginnt ein Quiz."));
+    }
+
+    void theLongestOverdueFirst()
+    {
+        // Monday all right: all sixteen due on Tuesday. On Tuesday the due round's first state
+        // is answered wrong (due Wednesday) and the round left with "Neu": the other fifteen stay
+        // due since Tuesday. On Thursday they come first, that one last.
+        MessageBoxWatcher boxes;
+        std::set<int> all;
+        for (int s = 1; s <= 16; ++s)
+            all.insert(s);
+        gNow = QDateTime(QDate(2026, 12, 21), QTime(9, 0), QTimeZone::utc());
+        Click(w->btQuestion);
+        playRound(all);
+        gNow = QDateTime(QDate(2026, 12, 22), QTime(9, 0), QTimeZone::utc());
+        w->mQuizDue->trigger();
+        const int first = StateIndex(w->edLand->text());
+        TfVelQuiz::SetComboText(w->cobQuizItem, WrongAnswer(first));
+        Click(w->btQuestion);
+        w->mQuizNew->trigger();
+        gNow = QDateTime(QDate(2026, 12, 24), QTime(9, 0), QTimeZone::utc());
+        w->mQuizDue->trigger();
+        std::set<int> others = all;
+        others.erase(first);
+        const QList<int> thursday = playRound(others); // `first` wrong again: due Friday
+        QCOMPARE(thursday.size(), 16);
+        QCOMPARE(std::set<int>(thursday.begin(), thursday.end() - 1), others);
+        QCOMPARE(thursday.last(), first);
+        // Friday: that one alone.
+        gNow = QDateTime(QDate(2026, 12, 25), QTime(9, 0), QTimeZone::utc());
+        w->mQuizDue->trigger();
+        QCOMPARE(playRound(all), QList<int>{first});
+        QCOMPARE(boxes.seen.last().text, QStringLiteral("Das fällige Bundesland wiederholt. Ende von diesem Velora."));
+    }
+
+    void aRecordThatCannotBeWrittenIsSaidOnce()
+    {
+        // A file where the record's folder should be: the quiz plays on, one message says why.
+        QVERIFY(QDir().mkpath(QFileInfo(RecordFolder()).path()));
+        QFile blocker(RecordFolder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        MessageBoxWatcher boxes;
+        gNow = QDateTime(QDate(2026, 12, 21), QTime(9, 0), QTimeZone::utc());
+        Click(w->btQuestion);
+        for (int q = 0; q < 3; ++q) {
+            const int state = StateIndex(w->edLand->text());
+            TfVelQuiz::SetComboText(w->cobQuizItem, U(expected::kStates[state - 1].capital));
+            Click(w->btQuestion);
+            QCOMPARE(w->edEval->text(), QStringLiteral("Richtig!"));
+            Click(w->btQuestion);
+        }
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen[0].text.startsWith(QStringLiteral("Der Lernstand kann nicht gespeichert werden: ")),
+                 qPrintable(boxes.seen[0].text));
+        QVERIFY(boxes.seen[0].text.endsWith(QStringLiteral(". Das Quiz läuft weiter.")));
+        QCOMPARE(w->correct(), 3);
+        // The obstacle gone, the next answer writes all four.
+        QVERIFY(QFile::remove(RecordFolder()));
+        const int state = StateIndex(w->edLand->text());
+        TfVelQuiz::SetComboText(w->cobQuizItem, U(expected::kStates[state - 1].capital));
+        Click(w->btQuestion);
+        QCOMPARE(FileRows().size(), 4);
+        QCOMPARE(boxes.seen.size(), 1);
+    }
+};
+
+VEL_TEST_MAIN(TestLearnPlay)
+#include "tst_learnplay.moc"
