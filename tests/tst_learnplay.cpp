@@ -7,12 +7,14 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <QTimeZone>
 #include <set>
 
 #include "expected.h"
 #include "platform/clock.h"
 #include "testutil.h"
+#include "velprogress/velprogress.h"
 #include "velquiz/velquiz.h"
 
 using namespace testutil;
@@ -180,6 +182,21 @@ private slots:
                 fourteen.insert(s);
         const QList<int> friday = playRound(fourteen);
         QCOMPARE(std::set<int>(friday.begin(), friday.end()), fourteen);
+
+        // "Lernstand" through the menu: the fourteen right on Friday in box 3 (festigen), Bayern
+        // and Saarland in box 2 (lernen), none due on Friday any more.
+        bool seenProgress = false;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(w->progressWindow() && w->progressWindow()->isVisible());
+            TfVelProgress *p = w->progressWindow();
+            QCOMPARE(p->stHeading->text(), U("Lernstand: Hauptstädte (Liste)"));
+            QCOMPARE(p->lgLevels->accessibleName(), U("sicher 0 · festigen 14 · lernen 2 · neu 0"));
+            QCOMPARE(p->laDue->text(), U("Heute fällig: 0"));
+            seenProgress = true;
+            p->reject();
+        });
+        w->mQuizProgress->trigger();
+        QVERIFY(seenProgress);
 
         // Another kind, never played: nothing learnt yet.
         w->mQuizNew->trigger();

@@ -22,6 +22,7 @@
 #include "velmap/velmap.h"
 #include "velprogress/learnlog.h"
 #include "velprogress/schedule.h"
+#include "velprogress/velprogress.h"
 #include "velreview/velreview.h"
 
 TfVelQuiz *fVelQuiz = nullptr;
@@ -112,6 +113,7 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     connect(mQuizNew, &QAction::triggered, this, &TfVelQuiz::mQuizNewClick);
     connect(mQuizReview, &QAction::triggered, this, &TfVelQuiz::mQuizReviewClick);
     connect(mQuizDue, &QAction::triggered, this, &TfVelQuiz::mQuizDueClick);
+    connect(mQuizProgress, &QAction::triggered, this, &TfVelQuiz::mQuizProgressClick);
     connect(mQuizExit, &QAction::triggered, this, &TfVelQuiz::mQuizExitClick);
     connect(mHelpAbout, &QAction::triggered, this, &TfVelQuiz::mHelpAboutClick);
     ConnectKindItem(mSelCapitalsList, &TfVelQuiz::mSelCapitalsListClick);
@@ -536,6 +538,17 @@ void TfVelQuiz::mQuizDueClick()
         return;
     }
     StartRound(TRound::Due, QList<std::int32_t>(due.begin(), due.end()));
+}
+
+void TfVelQuiz::mQuizProgressClick()
+{
+    if (!progress) {
+        TLearnCaptions captions;
+        for (int k = 1; k <= cLearnKinds; ++k)
+            captions[k] = KindCaption(k);
+        progress = new TfVelProgress(LearnLog(), captions, this);
+    }
+    progress->ShowModal(iQuiz);
 }
 
 void TfVelQuiz::closeEvent(QCloseEvent *event)

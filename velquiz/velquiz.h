@@ -63,12 +63,15 @@ public:
     // What kind of round is under way: all sixteen, the states answered wrong, the states due.
     enum class TRound { Full, Wrong, Due };
     TRound round() const { return roundKind; }
+    // The Lernstand window, once it has been made.
+    TfVelProgress *progressWindow() const { return progress; }
 
 public slots:
     void FormCreate();
     void mQuizNewClick();
     void mQuizReviewClick();
     void mQuizDueClick();
+    void mQuizProgressClick();
     void mQuizExitClick();
     void mHelpAboutClick();
     void mSelCapitalsListClick();
@@ -133,6 +136,7 @@ private:
     // Each flag's picture as the picker decoded it in this run, for the review's rows.
     TArray1<QImage, 1, cNumStates> aFlagPictures;
     TfVelReview *review = nullptr; // made at first use, owned as a child
+    TfVelProgress *progress = nullptr; // made at first use, owned as a child
     TRound roundKind = TRound::Full;
     std::unique_ptr<TLearnLog> learnLog;
 };
