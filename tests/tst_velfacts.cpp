@@ -178,7 +178,8 @@ vel::TStateFlags AllOpen()
 }
 
 // Runs `step` once the window is shown modally; the step closes it, else it is closed after.
-void WhenShown(TfVelFacts *facts, std::function<void()> step)
+// The timer runs until then: delete it where the window may not open.
+QTimer *WhenShown(TfVelFacts *facts, std::function<void()> step)
 {
     auto *timer = new QTimer(facts);
     timer->setInterval(5);
@@ -192,6 +193,7 @@ void WhenShown(TfVelFacts *facts, std::function<void()> step)
             facts->reject();
     });
     timer->start();
+    return timer;
 }
 
 } // namespace
@@ -644,8 +646,11 @@ private slots:
         QCOMPARE(facts->ShowModal(TH, AllOpen()), int(QDialog::Rejected));
         QVERIFY(mapFocused);
         // With none open the window does not open at all.
+        bool opened = false;
+        QTimer *wait = WhenShown(facts, [&] { opened = true; });
         QCOMPARE(facts->ShowModal(TH, vel::TStateFlags{}), int(QDialog::Rejected));
-        QVERIFY(!facts->isVisible());
+        delete wait;
+        QVERIFY(!opened);
         // One open: nowhere to browse to.
         QVERIFY(facts->Fill(BE, Open({BE})));
         QVERIFY(!facts->btNext->isEnabled());

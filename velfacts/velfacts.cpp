@@ -147,7 +147,7 @@ bool TfVelFacts::event(QEvent *event)
 {
     // The card is told once the window is active, in a notification of its own, as the review
     // tells its summary: a dialog's description is not always read as the focus lands in it.
-    if (event->type() == QEvent::WindowActivate && announcePending) {
+    if (event->type() == QEvent::WindowActivate && announcePending && shown > 0) {
         announcePending = false;
         announcer->say(vel::facts::CardText(vel::facts::StateFacts(shown, open)));
     }
