@@ -90,12 +90,13 @@ void FlagView::paintEvent(QPaintEvent *)
         pictureKey_ = key;
     }
     QPainter p(this);
-    p.drawPixmap(r.topLeft(), picture_);
-    // A frame in the text's colour, half seen, on light and dark schemes alike.
+    // A frame in the text's colour, half seen, on light and dark schemes alike: filled under the
+    // drawing a pixel wider each way, so that it is whole at any scale, where a pen's line
+    // would fall between the screen's pixels.
     QColor frame = palette().color(QPalette::WindowText);
     frame.setAlphaF(0.55);
-    p.setPen(QPen(frame, 1));
-    p.drawRect(r.toAlignedRect().adjusted(-1, -1, 0, 0)); // the pixels just outside the drawing
+    p.fillRect(r.adjusted(-1, -1, 1, 1), frame);
+    p.drawPixmap(r.topLeft(), picture_);
 }
 
 } // namespace vel
