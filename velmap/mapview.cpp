@@ -388,6 +388,12 @@ void MapView::paintEvent(QPaintEvent *)
                 paintState(p, s, fill, c);
                 if (named(s))
                     paintLabel(p, s, c);
+                // The neighbours' names again over its strong outline, as the picture has all
+                // names over every outline.
+                if (fill == TMapMark::TFill::Selected)
+                    for (const int n : map::Neighbours(s))
+                        if (named(n))
+                            paintLabel(p, n, c);
             }
     }
     // Wherever the keys are used: sighted keyboard users must see where they are.
