@@ -9,10 +9,12 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <functional>
 #include <set>
 
 #include "platform/announcer.h"
+#include "platform/palette.h"
 #include "testutil.h"
 #include "velfacts/flagview.h"
 #include "velfacts/statefacts.h"
@@ -376,6 +378,14 @@ private slots:
                 seen.insert(shot.pixel(x, y));
             }
         QVERIFY(seen.size() >= 2);
+        // Framed on all four sides, so that a white stripe stands apart from a light window.
+        const QColor window = facts->imFlag->palette().color(QPalette::Window);
+        const int left = int(std::floor(r.left())) - 1, right = int(std::ceil(r.right()));
+        const int top = int(std::floor(r.top())) - 1, bottom = int(std::ceil(r.bottom()));
+        const int midX = int(r.center().x()), midY = int(r.center().y());
+        for (const QPoint &edge : {QPoint(left, midY), QPoint(right, midY), QPoint(midX, top), QPoint(midX, bottom)})
+            QVERIFY2(vel::ContrastRatio(QColor(shot.pixel(edge)), window) >= 1.5,
+                     qPrintable(QStringLiteral("%1, %2: %3").arg(edge.x()).arg(edge.y()).arg(QColor(shot.pixel(edge)).name())));
         for (qsizetype i = 0; i < points.size(); ++i) {
             const QPoint at(int(r.left() + points[i].x() * r.width()), int(r.top() + points[i].y() * r.height()));
             QCOMPARE(QColor(shot.pixel(at)), colours[i]);
@@ -623,6 +633,38 @@ private slots:
                 for (const QString &t : texts)
                     QVERIFY2(!named.match(t).hasMatch(), qPrintable(U(word) + QStringLiteral(" in: ") + t));
             }
+        }
+    }
+
+    void namesStayWholeBesideTheCard()
+    {
+        // The card's state drawn strong over the map must not cut its neighbours' names: every
+        // pixel of a name (in the names' colour where the unnamed map has not) stays so when
+        // the state beside it is selected.
+        vel::MapView v;
+        v.resize(480, 420);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        const QColor ink = vel::MapColours(v.palette().color(QPalette::Window), v.palette().color(QPalette::Highlight)).label;
+        v.showMarks(vel::TMapMarks{}, vel::MapView::TMode::Choose);
+        const QImage bare = v.grab().toImage();
+        v.showMarks(vel::facts::CardMarks(AllOpen()), vel::MapView::TMode::Choose);
+        const QImage named = v.grab().toImage();
+        v.selectState(NI);
+        const QImage selected = v.grab().toImage();
+        for (const int s : {ST, NW, HE, TH, MV, SH, BB}) {
+            const QPoint at = v.layout().toView.map(vel::map::LabelPoint(s)).toPoint();
+            int glyphs = 0, lost = 0;
+            for (int dy = -14; dy <= 14; ++dy)
+                for (int dx = -45; dx <= 45; ++dx) {
+                    const QPoint p = at + QPoint(dx, dy);
+                    if (QColor(named.pixel(p)) != ink || QColor(bare.pixel(p)) == ink)
+                        continue;
+                    ++glyphs;
+                    lost += QColor(selected.pixel(p)) != ink;
+                }
+            QVERIFY(glyphs > 20);
+            QVERIFY2(lost == 0, qPrintable(Name(s) + QStringLiteral(": %1 of %2 lost").arg(lost).arg(glyphs)));
         }
     }
 
