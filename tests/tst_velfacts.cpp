@@ -703,9 +703,11 @@ private slots:
 
     void fitsTheScreen()
     {
-        // Opened on whatever screen the test runs (800 × 800 offscreen, or 1366 × 768 at 150 %:
-        // see CMakeLists.txt): within its room, every line whole, the map usable.
+        // Opened on whatever screen the test runs (a roomy one, or 1366 × 768 at 150 %: see
+        // CMakeLists.txt): within its room, every line whole, the map usable.
         const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        if (const QByteArray want = qgetenv("VELORA_TEST_SCREEN"); !want.isEmpty())
+            QCOMPARE(QStringLiteral("%1x%2").arg(room.width()).arg(room.height()), QString::fromLatin1(want));
         for (int s = 1; s <= 16; ++s) {
             bool checked = false;
             WhenShown(facts, [&] {

@@ -1,12 +1,12 @@
 #include "velfacts/velfacts.h"
 
 #include <QKeyEvent>
-#include <QScreen>
 #include <QShowEvent>
 
 #include "platform/accessible.h"
 #include "platform/announcer.h"
 #include "platform/design.h"
+#include "platform/screenfit.h"
 #include "platform/windowframe.h"
 #include "velfacts/statefacts.h"
 #include "velmap/mapregions.h"
@@ -18,10 +18,6 @@ namespace {
 
 const QString kKeysHint = QStringLiteral(" Mit den Pfeiltasten auf der Karte von Land zu Land, mit Tab zu Vorheriges, "
                                          "Nächstes und Schließen und zu den Zeilen, Escape schließt.");
-
-// The frame round the client area when the window system has not drawn one yet: a title bar
-// and thin edges.
-constexpr QSize kGuessedFrame(16, 48);
 
 } // namespace
 
@@ -36,6 +32,11 @@ TfVelFacts::TfVelFacts(QWidget *parent) : QDialog(parent)
     vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                                 | Qt::WindowCloseButtonHint);
     designed = size();
+    // As designed where the screen has room, else as large as it allows (a small screen at a
+    // high scale, 1366 × 768 at 150 %, leaves some 900 × 480); centred over the main window.
+    vel::KeepOnScreen(this, [this](QSize room) {
+        resize(designed.boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room)));
+    });
     announcer = new vel::Announcer(QStringLiteral("Steckbrief"), this);
 
     // Real text, which screen readers read and users can select and copy; Tab reaches each line.
@@ -83,7 +84,6 @@ int TfVelFacts::ShowModal(int state, const vel::TStateFlags &openStates)
 {
     if (!Fill(state, openStates))
         return QDialog::Rejected;
-    FitToScreen();
     mvFacts->setFocusMarkShown(false);
     mvFacts->setFocus(Qt::OtherFocusReason);
     return exec();
@@ -119,20 +119,6 @@ void TfVelFacts::ShowState(int state)
 void TfVelFacts::btPreviousClick() { ShowState(vel::facts::StepState(shown, -1, open)); }
 
 void TfVelFacts::btNextClick() { ShowState(vel::facts::StepState(shown, 1, open)); }
-
-void TfVelFacts::FitToScreen()
-{
-    // As designed where the screen has room, else as large as it allows: a small screen at a
-    // high scale (1366 × 768 at 150 %) leaves some 900 × 480 logical pixels.
-    const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
-    if (!screen)
-        return;
-    QSize frame = frameGeometry().size() - geometry().size();
-    if (!testAttribute(Qt::WA_WState_Created) || frame.isEmpty())
-        frame = windowFlags() & Qt::FramelessWindowHint ? QSize(0, 0) : kGuessedFrame;
-    const QSize room = screen->availableGeometry().size() - frame;
-    resize(designed.boundedTo(room).expandedTo(minimumSizeHint()));
-}
 
 void TfVelFacts::showEvent(QShowEvent *event)
 {

@@ -46,8 +46,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FitToScreen();
-
     int shown = 0;
     vel::TStateFlags open{};
     vel::Announcer *announcer = nullptr;
