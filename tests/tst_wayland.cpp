@@ -1,13 +1,15 @@
 // The program as a Wayland client (Weston, where Qt draws the window frames itself): both windows
 // at their designed sizes, the main window with a frame that never maximises, the picker without
 // any border button, modal, and a flag question played to its judgement; the map window likewise,
-// with a map question; and the review, modal, without Qt's frame but resizable.
+// with a map question; the review, modal, without Qt's frame but resizable; and the Steckbrief
+// likewise, within the screen.
 #include <QMargins>
 #include <QTest>
 #include <QWindow>
 
 #include "platform/imagecell.h"
 #include "testutil.h"
+#include "velfacts/velfacts.h"
 #include "velflags/velflags.h"
 #include "velmap/mapgeometry.h"
 #include "velmap/velmap.h"
@@ -153,6 +155,34 @@ private slots:
         QVERIFY(modal && modal == w->reviewWindow()->windowHandle());
         QCOMPARE(rows, 1);
         QVERIFY(resized);
+    }
+
+    void factsModalWithoutFrame()
+    {
+        auto *facts = new TfVelFacts(w);
+        vel::TStateFlags open;
+        open.items.fill(true);
+        QMargins frame(-1, -1, -1, -1);
+        QWindow *modal = nullptr;
+        QRect geometry, room;
+        int shown = 0;
+        QTimer::singleShot(0, [&] {
+            (void)QTest::qWaitForWindowExposed(facts);
+            frame = facts->windowHandle()->frameMargins();
+            modal = QGuiApplication::modalWindow();
+            geometry = facts->frameGeometry();
+            room = facts->screen()->availableGeometry();
+            testutil::Click(facts->btNext);
+            shown = facts->state();
+            facts->btClose->click();
+        });
+        facts->ShowModal(16, open);
+        QCOMPARE(frame, QMargins());
+        QVERIFY(modal && modal == facts->windowHandle());
+        QVERIFY2(geometry.width() <= room.width() && geometry.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1 × %2").arg(geometry.width()).arg(geometry.height())));
+        QCOMPARE(shown, 1); // round from Thüringen to Baden-Württemberg
+        delete facts;
     }
 };
 

@@ -12,6 +12,7 @@
 #include "platform/random.h"
 #include "platform/velapplication.h"
 #include "app/windows.h"
+#include "velfacts/velfacts.h"
 #include "velflags/velflags.h"
 #include "velmap/mapgeometry.h"
 #include "velmap/velmap.h"
@@ -221,6 +222,29 @@ int main(int argc, char **argv)
         const int pick = q == 3 || q == 8 || q == 13 ? vel::map::Neighbours(s).front() : q == 10 ? 0 : s;
         quiz.edQuizItem->setText(pick ? cStates[pick] : QString());
     });
+
+    // The Steckbrief of Niedersachsen, all sixteen open; then mid-round, three states judged, by
+    // keys: the others unnamed, the focus mark on the card's state.
+    auto *facts = new TfVelFacts(&quiz);
+    vel::TStateFlags all;
+    all.items.fill(true);
+    QTimer::singleShot(300, facts, [&] {
+        facts->activateWindow();
+        Save(facts, QStringLiteral("facts.png"));
+        facts->reject();
+    });
+    facts->ShowModal(9, all);
+    vel::TStateFlags three;
+    for (const int s : {2, 7, 16})
+        three[s] = true;
+    QTimer::singleShot(300, facts, [&] {
+        facts->activateWindow();
+        QTest::qWait(100);
+        QTest::keyClick(facts->mvFacts, Qt::Key_Up);
+        Save(facts, QStringLiteral("facts-round.png"));
+        facts->reject();
+    });
+    facts->ShowModal(2, three);
 
     QTimer::singleShot(300, &quiz, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

@@ -49,9 +49,9 @@ public:
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {
-        const bool choosing = view_->mode() == MapView::TMode::Choose;
+        const bool choosing = view_->mode() == MapView::TMode::Choose && view_->choosable(state_);
         QAccessible::State s;
-        s.focusable = true;
+        s.focusable = view_->choosable(state_);
         s.selectable = choosing;
         s.selected = choosing && view_->selected() == state_;
         s.focused = view_->hasFocus() && view_->focused() == state_;
@@ -64,7 +64,8 @@ public:
     }
     QStringList actionNames() const override
     {
-        return view_->mode() == MapView::TMode::Choose ? QStringList{pressAction()} : QStringList{};
+        return view_->mode() == MapView::TMode::Choose && view_->choosable(state_) ? QStringList{pressAction()}
+                                                                                     : QStringList{};
     }
     void doAction(const QString &action) override
     {

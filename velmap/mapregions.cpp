@@ -1,7 +1,10 @@
 #include "velmap/mapregions.h"
 
+#include <QLineF>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
 
 #include "velmap/mapgeometry.h"
 #include "velquiz/quizdata.h"
@@ -66,6 +69,38 @@ int Checked(int state)
 } // namespace
 
 int MoveTarget(int state, TMoveKey key) { return cMoves[Checked(state)][static_cast<std::size_t>(key)]; }
+
+int MoveTarget(int state, TMoveKey key, const TArray1<bool, 1, cNumStates> &allowed)
+{
+    const int to = MoveTarget(state, key);
+    if (allowed[to])
+        return to;
+    // The table's rule without the table: the same cone round the key's direction.
+    constexpr double cCone = 67.5;
+    double towards = 0;
+    switch (key) {
+    case TMoveKey::Left: towards = 180; break;
+    case TMoveKey::Right: towards = 0; break;
+    case TMoveKey::Up: towards = 90; break;
+    case TMoveKey::Down: towards = -90; break;
+    }
+    const QPointF from = LabelPoint(Checked(state));
+    int best = state;
+    double bestDistance = 0;
+    for (int s = 1; s <= cNumStates; ++s) {
+        if (s == state || !allowed[s])
+            continue;
+        const QLineF line(from, LabelPoint(s));
+        const double angle = std::atan2(line.dy(), line.dx()) * 180.0 / std::numbers::pi;
+        if (std::abs(std::remainder(angle - towards, 360.0)) > cCone)
+            continue;
+        if (best == state || line.length() < bestDistance) {
+            best = s;
+            bestDistance = line.length();
+        }
+    }
+    return best;
+}
 
 QString PositionPhrase(int state) { return QString::fromUtf8(cPhrases[Checked(state)]); }
 

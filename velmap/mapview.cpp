@@ -31,7 +31,7 @@ void MapView::showMarks(const TMapMarks &marks, TMode mode)
 
 void MapView::selectState(int state)
 {
-    if (mode_ != TMode::Choose || state < 1 || state > cNumStates)
+    if (mode_ != TMode::Choose || state < 1 || state > cNumStates || !choosable_[state])
         return;
     const bool changed = selected_ != state;
     selected_ = state;
@@ -40,23 +40,45 @@ void MapView::selectState(int state)
         NotifyRegionSelected(this, state);
     // Heard whether the pointer or a key selected, and also when the same state is chosen again.
     announce(regionName(state) + QStringLiteral(", ausgewählt"));
+    emit stateChosen(state);
 }
 
 void MapView::focusState(int state)
 {
+    const bool changed = focused_ != state;
     focused_ = state;
     update();
     if (hasFocus() && state > 0)
         NotifyRegionFocus(this, state);
+    if (changed && state > 0)
+        emit focusMoved(state);
+}
+
+void MapView::setChoosable(const TStateFlags &states)
+{
+    choosable_ = states;
+    if (hovered_ > 0 && !choosable_[hovered_])
+        setHovered(0);
+    update();
+}
+
+int MapView::firstFocus() const
+{
+    if (choosable_[map::FirstFocusState()])
+        return map::FirstFocusState();
+    for (const int s : map::NorthToSouth())
+        if (choosable_[s])
+            return s;
+    return 0;
 }
 
 void MapView::moveFocus(map::TMoveKey key)
 {
     if (focused_ == 0) {
-        focusState(map::FirstFocusState());
+        focusState(firstFocus());
         return;
     }
-    const int to = map::MoveTarget(focused_, key);
+    const int to = map::MoveTarget(focused_, key, choosable_);
     if (to == focused_) {
         // Nothing lies that way: the focus stays, and the user hears where it is.
         announce(regionName(focused_));
@@ -111,8 +133,10 @@ void MapView::resizeEvent(QResizeEvent *event)
 
 void MapView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (mode_ == TMode::Choose)
-        setHovered(map::StateAt(layout_, event->position()));
+    if (mode_ == TMode::Choose) {
+        const int s = map::StateAt(layout_, event->position());
+        setHovered(s > 0 && choosable_[s] ? s : 0);
+    }
     QWidget::mouseMoveEvent(event);
 }
 
@@ -128,7 +152,7 @@ void MapView::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
         return;
     }
-    if (const int s = map::StateAt(layout_, event->position()); s > 0) {
+    if (const int s = map::StateAt(layout_, event->position()); s > 0 && choosable_[s]) {
         // The keys go on from the state clicked, and screen readers follow it there.
         focusState(s);
         selectState(s);
@@ -147,7 +171,7 @@ void MapView::keyPressEvent(QKeyEvent *event)
         if (event->isAutoRepeat())
             break;
         if (focused_ == 0)
-            focusState(map::FirstFocusState());
+            focusState(firstFocus());
         else
             selectState(focused_);
         break;
@@ -364,6 +388,12 @@ void MapView::paintEvent(QPaintEvent *)
                 paintState(p, s, fill, c);
                 if (named(s))
                     paintLabel(p, s, c);
+                // The neighbours' names again over its strong outline, as the picture has all
+                // names over every outline.
+                if (fill == TMapMark::TFill::Selected)
+                    for (const int n : map::Neighbours(s))
+                        if (named(n))
+                            paintLabel(p, n, c);
             }
     }
     // Wherever the keys are used: sighted keyboard users must see where they are.

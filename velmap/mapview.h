@@ -73,6 +73,17 @@ public:
     // Messages for screen readers that no focus change carries (a selection, a move that stays).
     void setAnnouncer(Announcer *announcer) { announcer_ = announcer; }
 
+    // The states that can be hovered, selected and reached by the keys while choosing (all,
+    // unless set): the others are passed over by the arrows and refuse clicks.
+    void setChoosable(const TStateFlags &states);
+    bool choosable(int state) const { return choosable_[state]; }
+
+signals:
+    // A state was selected (by a click, Space or assistive technology), also the same one again.
+    void stateChosen(int state);
+    // The keyboard focus went to another state (by the keys or a click).
+    void focusMoved(int state);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -85,6 +96,8 @@ protected:
 
 private:
     void setHovered(int state);
+    // Where the first arrow key goes: the state nearest the centre, or the first choosable one.
+    int firstFocus() const;
     void paintBase(QPainter &p, const TMapColours &c) const;
     void paintState(QPainter &p, int state, TMapMark::TFill fill, const TMapColours &c) const;
     void paintLabel(QPainter &p, int state, const TMapColours &c) const;
@@ -96,6 +109,11 @@ private:
     map::TMapLayout layout_;
     int selected_ = 0, hovered_ = 0, focused_ = 0;
     bool focusMarkShown_ = false;
+    TStateFlags choosable_ = [] {
+        TStateFlags all;
+        all.items.fill(true);
+        return all;
+    }();
     Announcer *announcer_ = nullptr;
     // The map with its marks and names, painted once for them, a size, a scale and a scheme, so
     // that the pointer or the focus moving only repaints what they mark.
