@@ -603,6 +603,8 @@ private slots:
                         return i;
                 return -1;
             };
+            // Once the window system has activated the map window (later on a loaded machine).
+            QTRY_COMPARE(QApplication::focusWidget(), m->mvMap);
             ClickState(m, NW);
             QCOMPARE(m->mvMap->focused(), NW); // the keys go on from there
             QCOMPARE(map->focusChild(), map->child(indexOf(NW)));

@@ -514,12 +514,14 @@ private slots:
         QVERIFY(!w->mQuizReview->isEnabled());
         // The menu's order.
         const QList<QAction *> items = w->mQuiz->actions();
-        QCOMPARE(items.size(), 5);
+        QCOMPARE(items.size(), 7);
         QCOMPARE(items[0]->text(), U("Neu"));
         QCOMPARE(items[1]->text(), U("Auswertung"));
         QCOMPARE(items[2]->text(), U("Fällige üben"));
         QCOMPARE(items[3]->text(), U("Lernstand"));
-        QCOMPARE(items[4]->text(), U("Verlassen"));
+        QCOMPARE(items[4]->text(), U("Steckbrief"));
+        QCOMPARE(items[5]->text(), U("Erkunden…"));
+        QCOMPARE(items[6]->text(), U("Verlassen"));
         QCOMPARE(items[1]->shortcut(), QKeySequence(U("Ctrl+R")));
     }
 
@@ -558,9 +560,9 @@ private slots:
         QCOMPARE(arrowColumn, int(TfVelReview::colGiven));
         // Tab leaves the table at once, for the buttons that take it.
         if (anyWrong)
-            QCOMPARE(focusPath, QStringList({"btRepeat", "btClose", "tbReview"}));
+            QCOMPARE(focusPath, QStringList({"btFacts", "btRepeat", "btClose"}));
         else
-            QCOMPARE(focusPath, QStringList({"btClose", "tbReview", "btClose"}));
+            QCOMPARE(focusPath, QStringList({"btFacts", "btClose", "tbReview"}));
         QVERIFY(!w->reviewWindow()->isVisible()); // Escape closed it
         QCOMPARE(w->roundSize(), 16);
     }

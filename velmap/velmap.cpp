@@ -7,6 +7,7 @@
 #include "platform/design.h"
 #include "platform/screenfit.h"
 #include "platform/windowframe.h"
+#include "velfacts/velfacts.h"
 #include "velquiz/quizdata.h"
 
 TfVelMap *fVelMap = nullptr;
@@ -37,7 +38,9 @@ TfVelMap::TfVelMap(QWidget *parent) : QDialog(parent)
     mvMap->setAnnouncer(announcer);
     connect(btOK, &QPushButton::clicked, this, &TfVelMap::btOKClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    for (QWidget *w : {static_cast<QWidget *>(mvMap), static_cast<QWidget *>(btOK), static_cast<QWidget *>(btCancel)})
+    connect(btFacts, &QPushButton::clicked, this, &TfVelMap::btFactsClick);
+    for (QWidget *w : {static_cast<QWidget *>(mvMap), static_cast<QWidget *>(btOK), static_cast<QWidget *>(btCancel),
+                       static_cast<QWidget *>(btFacts)})
         w->installEventFilter(this);
 }
 
@@ -56,11 +59,16 @@ int TfVelMap::ShowChoose(int asked, bool byKeyboard)
     setAccessibleDescription(hint + QStringLiteral(" Mit den Pfeiltasten von Gebiet zu Gebiet, mit der Leertaste "
                                                    "auswählen, mit Tab zu OK und Abbrechen, Escape bricht ab."));
     btCancel->setVisible(true);
+    btFacts->setVisible(false); // no card while the answer is open
     return Show(byKeyboard);
 }
 
-int TfVelMap::ShowSolution(int asked, int picked, const vel::TStateFlags &named, bool byKeyboard)
+int TfVelMap::ShowSolution(int asked, int picked, const vel::TStateFlags &named, const vel::TStateFlags &factsOpen,
+                           bool byKeyboard)
 {
+    iAsked = asked;
+    aFactsOpen = factsOpen;
+    btFacts->setVisible(true);
     mvMap->showSolution(asked, picked, named);
     const QString hint = QStringLiteral("Gesucht: ") + cStates[asked] + QStringLiteral(". ")
                        + (picked > 0 ? QStringLiteral("Gewählt: ") + cStates[picked] + QLatin1Char('.')
@@ -86,6 +94,13 @@ void TfVelMap::btOKClick()
 {
     iState = mvMap->mode() == vel::MapView::TMode::Choose ? mvMap->selected() : 0;
     accept();
+}
+
+void TfVelMap::btFactsClick()
+{
+    if (!facts)
+        facts = new TfVelFacts(this);
+    facts->ShowModal(iAsked, aFactsOpen);
 }
 
 void TfVelMap::keyPressEvent(QKeyEvent *event)

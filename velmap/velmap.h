@@ -10,6 +10,7 @@
 #include "velmap/mapview.h"
 
 namespace vel { class Announcer; }
+class TfVelFacts;
 
 class TfVelMap;
 extern TfVelMap *fVelMap;
@@ -24,14 +25,17 @@ public:
     // none); after Abbrechen, Escape or the system's close it is 0 and Rejected is returned.
     // Opened from the keyboard, the focus mark shows at once, otherwise from the first key.
     int ShowChoose(int asked, bool byKeyboard = false);
-    // Shows the solution of a judged question: nothing can be selected.
-    int ShowSolution(int asked, int picked, const vel::TStateFlags &named, bool byKeyboard = false);
+    // Shows the solution of a judged question: nothing can be selected. "Steckbrief" shows the
+    // card of `asked`, browsing among the states in `factsOpen`.
+    int ShowSolution(int asked, int picked, const vel::TStateFlags &named, const vel::TStateFlags &factsOpen,
+                     bool byKeyboard = false);
 
     std::int32_t state() const { return iState; }
     const vel::Announcer *announcement() const { return announcer; }
 
 public slots:
     void btOKClick();
+    void btFactsClick();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -41,5 +45,8 @@ private:
     int Show(bool byKeyboard);
 
     std::int32_t iState = 0;
+    std::int32_t iAsked = 0;
+    vel::TStateFlags aFactsOpen;
     vel::Announcer *announcer = nullptr;
+    TfVelFacts *facts = nullptr; // made at first use
 };

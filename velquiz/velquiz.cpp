@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <algorithm>
 #include <exception>
 
 #include "platform/announcer.h"
@@ -22,6 +23,7 @@
 #include "velmap/velmap.h"
 #include "velprogress/learnlog.h"
 #include "velprogress/schedule.h"
+#include "velfacts/velfacts.h"
 #include "velprogress/velprogress.h"
 #include "velreview/velreview.h"
 
@@ -114,6 +116,8 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     connect(mQuizReview, &QAction::triggered, this, &TfVelQuiz::mQuizReviewClick);
     connect(mQuizDue, &QAction::triggered, this, &TfVelQuiz::mQuizDueClick);
     connect(mQuizProgress, &QAction::triggered, this, &TfVelQuiz::mQuizProgressClick);
+    connect(mQuizFacts, &QAction::triggered, this, &TfVelQuiz::mQuizFactsClick);
+    connect(mQuizExplore, &QAction::triggered, this, &TfVelQuiz::mQuizExploreClick);
     connect(mQuizExit, &QAction::triggered, this, &TfVelQuiz::mQuizExitClick);
     connect(mHelpAbout, &QAction::triggered, this, &TfVelQuiz::mHelpAboutClick);
     ConnectKindItem(mSelCapitalsList, &TfVelQuiz::mSelCapitalsListClick);
@@ -295,6 +299,7 @@ void ResetQuiz(int &questions, int &correct)
     w->iPicked = 0;
     w->questionAnnouncer->say(QString()); // no state asked
     w->mQuizReview->setEnabled(false);    // nothing judged yet
+    w->UpdateFactsItems();
 }
 
 void TfVelQuiz::mQuizNewClick()
@@ -358,6 +363,7 @@ void TfVelQuiz::DrawQuestion()
     // moves or stays (Return in the control asks the next question) and is not cut short by
     // what the screen reader says of the control it arrives at.
     questionAnnouncer->say(Label1->text() + QLatin1Char(' ') + question);
+    UpdateFactsItems(); // a round has begun: only its judged states from now on
 }
 
 void TfVelQuiz::JudgeAnswer()
@@ -369,6 +375,8 @@ void TfVelQuiz::JudgeAnswer()
     aRecord.add(iLand, given, right, correct);
     // Kept before anything else can happen: the next question cannot be drawn before it is.
     RecordAnswer(given, correct);
+    iJudged = iLand;
+    UpdateFactsItems();
     if (correct) {
         iCorrect = iCorrect + 1;
         SetWidgetColor(edEval, QPalette::Text, clLime);
@@ -454,7 +462,7 @@ void TfVelQuiz::btMapClick()
         vel::TStateFlags named;
         for (const TReviewEntry &entry : aRecord.entries())
             named[entry.state] = true;
-        fVelMap->ShowSolution(iLand, iPicked, named, keyboard);
+        fVelMap->ShowSolution(iLand, iPicked, named, FactsOpen(), keyboard);
     }
     edQuizItem->setFocus();
 }
@@ -481,6 +489,7 @@ void TfVelQuiz::OpenReview()
     sheet.finished = aRecord.size() == roundSize();
     sheet.record = &aRecord;
     sheet.flagPictures = &aFlagPictures;
+    sheet.factsOpen = FactsOpen();
     if (review->ShowModal(sheet) == TfVelReview::Repeat)
         StartRepeat();
 }
@@ -549,6 +558,51 @@ void TfVelQuiz::mQuizProgressClick()
         progress = new TfVelProgress(LearnLog(), captions, this);
     }
     progress->ShowModal(iQuiz);
+}
+
+// ---- The Steckbrief ----
+
+TArray1<bool, 1, cNumStates> TfVelQuiz::FactsOpen() const
+{
+    TArray1<bool, 1, cNumStates> open;
+    const bool roundRuns = iQuestions > 0 && aRecord.size() < roundSize();
+    for (int s = 1; s <= cNumStates; ++s)
+        open[s] = !roundRuns;
+    if (roundRuns)
+        for (const TReviewEntry &entry : aRecord.entries())
+            open[entry.state] = true;
+    return open;
+}
+
+void TfVelQuiz::UpdateFactsItems()
+{
+    const TArray1<bool, 1, cNumStates> open = FactsOpen();
+    mQuizFacts->setEnabled(iJudged > 0 && open[iJudged]);
+    mQuizExplore->setEnabled(std::find(open.items.begin(), open.items.end(), true) != open.items.end());
+}
+
+void TfVelQuiz::ShowFacts(int state)
+{
+    if (!facts)
+        facts = new TfVelFacts(this);
+    // Not a quiz: the window reads the tables only, and the focus comes back where it was.
+    QWidget *back = focusWidget();
+    facts->ShowModal(state, FactsOpen());
+    if (back)
+        back->setFocus();
+}
+
+void TfVelQuiz::mQuizFactsClick()
+{
+    if (mQuizFacts->isEnabled())
+        ShowFacts(iJudged);
+}
+
+void TfVelQuiz::mQuizExploreClick()
+{
+    // At the last state judged, or the first in alphabetical order (the table's first).
+    if (mQuizExplore->isEnabled())
+        ShowFacts(iJudged > 0 ? iJudged : 1);
 }
 
 void TfVelQuiz::closeEvent(QCloseEvent *event)

@@ -17,6 +17,7 @@
 class QAction;
 class TfVelReview;
 class TfVelProgress;
+class TfVelFacts;
 class TLearnLog;
 namespace vel { class Announcer; }
 
@@ -65,6 +66,9 @@ public:
     TRound round() const { return roundKind; }
     // The Lernstand window, once it has been made.
     TfVelProgress *progressWindow() const { return progress; }
+    // The states whose cards may be shown now: from the first question of a round to its end only
+    // those judged in it, so that no answer still to come is given away; else all sixteen.
+    TArray1<bool, 1, cNumStates> FactsOpen() const;
 
 public slots:
     void FormCreate();
@@ -72,6 +76,8 @@ public slots:
     void mQuizReviewClick();
     void mQuizDueClick();
     void mQuizProgressClick();
+    void mQuizFactsClick();
+    void mQuizExploreClick();
     void mQuizExitClick();
     void mHelpAboutClick();
     void mSelCapitalsListClick();
@@ -103,6 +109,8 @@ private:
     void RecordAnswer(const QString &given, bool correct);
     void ShowLearnMessages();
     QString KindCaption(int kind) const;
+    void ShowFacts(int state);
+    void UpdateFactsItems();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -137,6 +145,8 @@ private:
     TArray1<QImage, 1, cNumStates> aFlagPictures;
     TfVelReview *review = nullptr; // made at first use, owned as a child
     TfVelProgress *progress = nullptr; // made at first use, owned as a child
+    TfVelFacts *facts = nullptr;
+    std::int32_t iJudged = 0; // the state judged last, 0 before the first
     TRound roundKind = TRound::Full;
     std::unique_ptr<TLearnLog> learnLog;
 };

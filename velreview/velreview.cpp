@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QShowEvent>
@@ -14,6 +15,7 @@
 #include "platform/palette.h"
 #include "platform/screenfit.h"
 #include "platform/windowframe.h"
+#include "velfacts/velfacts.h"
 #include "velmap/mapview.h"
 
 namespace {
@@ -103,12 +105,45 @@ TfVelReview::TfVelReview(QWidget *parent) : QDialog(parent)
     vel::KeepOnScreen(this, [this](QSize room) { resize(size().boundedTo(room)); });
     connect(btRepeat, &QPushButton::clicked, this, &TfVelReview::btRepeatClick);
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btFacts, &QPushButton::clicked, this, &TfVelReview::btFactsClick);
+    connect(tbReview, &QTableWidget::doubleClicked, this, [this](const QModelIndex &index) { ShowFacts(index.row()); });
+    // Return on a row shows its card instead of pressing the default button.
+    tbReview->installEventFilter(this);
 }
 
 void TfVelReview::btRepeatClick() { done(Repeat); }
 
+void TfVelReview::btFactsClick() { ShowFacts(tbReview->currentRow()); }
+
+void TfVelReview::ShowFacts(int row)
+{
+    if (row < 0 || row >= rowStates.size())
+        return;
+    if (!facts)
+        facts = new TfVelFacts(this);
+    facts->ShowModal(rowStates[row], factsOpen);
+    tbReview->setFocus(Qt::OtherFocusReason); // back on the row
+}
+
+bool TfVelReview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tbReview && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ShowFacts(tbReview->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TfVelReview::Fill(const TReviewSheet &sheet)
 {
+    factsOpen = sheet.factsOpen;
+    rowStates.clear();
+    for (const TReviewEntry &entry : sheet.record->entries())
+        rowStates.append(entry.state);
+    btFacts->setEnabled(!rowStates.isEmpty());
     const TReviewRecord &record = *sheet.record;
     const int judged = int(record.size());
     stHeading->setText(ReviewHeading(sheet.caption, judged, sheet.roundSize, sheet.finished));

@@ -11,6 +11,7 @@
 #include "velreview/reviewdata.h"
 
 namespace vel { class Announcer; class MapView; }
+class TfVelFacts;
 
 // What one showing of the review is about.
 struct TReviewSheet {
@@ -21,6 +22,8 @@ struct TReviewSheet {
     const TReviewRecord *record = nullptr;
     // Each flag's picture as the picker decoded it in this run, by flag number; null where none.
     const TArray1<QImage, 1, cNumStates> *flagPictures = nullptr;
+    // The states whose cards may be shown from here: mid-round only those judged in it.
+    TArray1<bool, 1, cNumStates> factsOpen;
 };
 
 class TfVelReview : public QDialog, public Ui::TfVelReview {
@@ -45,11 +48,14 @@ public:
 
 public slots:
     void btRepeatClick();
+    // The card of the current row's state, the review staying open.
+    void btFactsClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The parts of Fill: the table's rows; the columns' widths, returning the width the whole
@@ -61,8 +67,13 @@ private:
     void ColourRows();
     void KeepHighlightReadable();
 
+    void ShowFacts(int row);
+
     QFont answerFont;
     QList<bool> rowCorrect;
+    QList<std::int32_t> rowStates;
+    TArray1<bool, 1, cNumStates> factsOpen;
+    TfVelFacts *facts = nullptr; // made at first use
     vel::MapView *reviewMap = nullptr;
     vel::Announcer *announcer = nullptr;
     bool announcePending = false;
