@@ -6,6 +6,7 @@
 
 #ifdef VEL_BARE_MODULES
 #include <QSqlDatabase>
+#include <QSvgRenderer>
 #endif
 
 int main(int argc, char *argv[])
@@ -14,9 +15,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
 #ifdef VEL_BARE_MODULES
-    // Never true: a call into Qt SQL, so that the linker keeps the library, loaded at start.
+    // Never true: a call into Qt SQL and Qt SVG, so that the linker keeps both, loaded at start.
     if (argc < 0)
-        return QSqlDatabase::isDriverAvailable(QString());
+        return QSqlDatabase::isDriverAvailable(QString()) + QSvgRenderer().isValid();
 #endif
     const auto window = bare::BuildQuizWindow();
     window->show();
