@@ -136,4 +136,14 @@ inline constexpr Town kTowns[] = {
     {"Erfurt", 16, 11.03, 50.98},
 };
 
+// What a screen reader hears of each state while choosing, in the states' order.
+inline constexpr const char *kRegionNames[16] = {
+    "Gebiet im Südwesten, 3 Nachbarn",   "Gebiet im Südosten, 4 Nachbarn",    "Gebiet im Nordosten, 1 Nachbar",
+    "Gebiet im Nordosten, 5 Nachbarn",   "Gebiet im Nordwesten, 1 Nachbar",   "Gebiet im Norden, 2 Nachbarn",
+    "Gebiet in der Mitte, 6 Nachbarn",   "Gebiet im Nordosten, 3 Nachbarn",   "Gebiet im Nordwesten, 9 Nachbarn",
+    "Gebiet ganz im Westen, 3 Nachbarn", "Gebiet im Südwesten, 4 Nachbarn",   "Gebiet im Südwesten, 1 Nachbar",
+    "Gebiet ganz im Osten, 4 Nachbarn",  "Gebiet in der Mitte, 4 Nachbarn",   "Gebiet ganz im Norden, 3 Nachbarn",
+    "Gebiet in der Mitte, 5 Nachbarn",
+};
+
 } // namespace expected

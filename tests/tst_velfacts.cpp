@@ -99,15 +99,8 @@ QString MapName(int state)
     return Name(state) + QStringLiteral(", ") + QString::number(n) + (n == 1 ? QStringLiteral(" Nachbar") : QStringLiteral(" Nachbarn"));
 }
 
-// The neutral name of a state not open, as the map's own tests write it.
-constexpr const char *kRegionNames[16] = {
-    "Gebiet im Südwesten, 3 Nachbarn",   "Gebiet im Südosten, 4 Nachbarn",    "Gebiet im Nordosten, 1 Nachbar",
-    "Gebiet im Nordosten, 5 Nachbarn",   "Gebiet im Nordwesten, 1 Nachbar",   "Gebiet im Norden, 2 Nachbarn",
-    "Gebiet in der Mitte, 6 Nachbarn",   "Gebiet im Nordosten, 3 Nachbarn",   "Gebiet im Nordwesten, 9 Nachbarn",
-    "Gebiet ganz im Westen, 3 Nachbarn", "Gebiet im Südwesten, 4 Nachbarn",   "Gebiet im Südwesten, 1 Nachbar",
-    "Gebiet ganz im Osten, 4 Nachbarn",  "Gebiet in der Mitte, 4 Nachbarn",   "Gebiet ganz im Norden, 3 Nachbarn",
-    "Gebiet in der Mitte, 5 Nachbarn",
-};
+// The neutral name of a state not open, as screen readers hear it while choosing.
+using expected::kRegionNames;
 
 // Each flag as flags.md gives it: the colours named, in the order a description names them
 // (stripes from the top, then what lies on them), and the figure that tells it apart.

@@ -85,15 +85,7 @@ void ClickState(TfVelMap *m, int state) { QTest::mouseClick(m->mvMap, Qt::LeftBu
 
 QString Phrase(int state) { return U(expected::kPositionPhrases[state - 1]); }
 
-// What a screen reader hears of each state while choosing, in the states' order.
-constexpr const char *kRegionNames[16] = {
-    "Gebiet im Südwesten, 3 Nachbarn",   "Gebiet im Südosten, 4 Nachbarn",    "Gebiet im Nordosten, 1 Nachbar",
-    "Gebiet im Nordosten, 5 Nachbarn",   "Gebiet im Nordwesten, 1 Nachbar",   "Gebiet im Norden, 2 Nachbarn",
-    "Gebiet in der Mitte, 6 Nachbarn",   "Gebiet im Nordosten, 3 Nachbarn",   "Gebiet im Nordwesten, 9 Nachbarn",
-    "Gebiet ganz im Westen, 3 Nachbarn", "Gebiet im Südwesten, 4 Nachbarn",   "Gebiet im Südwesten, 1 Nachbar",
-    "Gebiet ganz im Osten, 4 Nachbarn",  "Gebiet in der Mitte, 4 Nachbarn",   "Gebiet ganz im Norden, 3 Nachbarn",
-    "Gebiet in der Mitte, 5 Nachbarn",
-};
+using expected::kRegionNames;
 QString Region(int state) { return U(kRegionNames[state - 1]); }
 
 QString Wrong(int state)
