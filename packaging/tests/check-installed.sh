@@ -30,7 +30,10 @@ done
 
 if [ "$faults" -eq 0 ]; then
   # The menu entry's Exec= has no field codes (%f, %u ...) to expand: it is taken word by word.
-  out=$(xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  # A data folder of its own: one question is answered (Space asks, Return judges), and the
+  # learning record must hold it, which needs the SQLite driver the package depends on.
+  data=$(mktemp -d)
+  out=$(XDG_DATA_HOME=$data xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     cd "$1" || exit 1
     $2 >/dev/null 2>&1 &
     prog=$!
@@ -39,11 +42,22 @@ if [ "$faults" -eq 0 ]; then
     [ -n "$win" ] || { echo "no window"; exit 1; }
     sleep 1
     kill -0 $prog 2>/dev/null || { echo "the program ended"; exit 1; }
-    echo "window $(xdotool getwindowname "$win")"' start "$path" "$exec_line" 2>&1)
+    echo "window $(xdotool getwindowname "$win")"
+    xdotool windowfocus --sync "$win" 2>/dev/null
+    xdotool key --delay 200 space Return
+    for _ in $(seq 50); do
+      [ -s "$XDG_DATA_HOME/velora/lernstand.sqlite" ] && break
+      sleep 0.2
+    done
+    sleep 1' start "$path" "$exec_line" 2>&1)
   case $out in
     *"window Velora"*) echo "started from the menu entry: $out" ;;
     *) bad "the installed program did not start from its menu entry: $out" ;;
   esac
+  rows=$(python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM answers").fetchone()[0])' \
+           "$data/velora/lernstand.sqlite" 2>&1)
+  [ "$rows" = 1 ] || bad "the installed program did not record the answer in $data/velora/lernstand.sqlite: $rows"
+  rm -rf "$data"
 fi
 
 if [ -z "$was_installed" ]; then
