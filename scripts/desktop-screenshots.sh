@@ -10,6 +10,8 @@ docs=$top/docs
 cmake --build "$build" --target screenshots pauseplay flag_pictures
 cd "$build"
 scratch=$(mktemp -d)
+# What it plays goes into a learning record of its own, not the user's.
+export XDG_DATA_HOME=$scratch/data
 trap 'rm -rf "$scratch"' EXIT
 
 # 200 %: Xft.dpi 192 as a desktop sets it; the tool grabs the windows at device resolution.
