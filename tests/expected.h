@@ -3,6 +3,7 @@
 // value here is taken from the program's own tables.
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace expected {
 
@@ -144,6 +145,17 @@ inline constexpr const char *kRegionNames[16] = {
     "Gebiet ganz im Westen, 3 Nachbarn", "Gebiet im Südwesten, 4 Nachbarn",   "Gebiet im Südwesten, 1 Nachbar",
     "Gebiet ganz im Osten, 4 Nachbarn",  "Gebiet in der Mitte, 4 Nachbarn",   "Gebiet ganz im Norden, 3 Nachbarn",
     "Gebiet in der Mitte, 5 Nachbarn",
+};
+
+// The 29 pairs of states that share a border, as the map data's description lists them: Baden-
+// Württemberg 1, Bayern 2, Berlin 3, Brandenburg 4, Bremen 5, Hamburg 6, Hessen 7, Mecklenburg-
+// Vorpommern 8, Niedersachsen 9, Nordrhein-Westfalen 10, Rheinland-Pfalz 11, Saarland 12, Sachsen 13,
+// Sachsen-Anhalt 14, Schleswig-Holstein 15, Thüringen 16.
+inline constexpr std::pair<int, int> kNeighbourPairs[29] = {
+    {1, 2},  {1, 7},   {1, 11},  {2, 7},   {2, 13},  {2, 16},  {3, 4},   {4, 8},
+    {4, 9},  {4, 13},  {4, 14},  {5, 9},   {6, 9},   {6, 15},  {7, 9},   {7, 10},
+    {7, 11}, {7, 16},  {8, 9},   {8, 15},  {9, 10},  {9, 14},  {9, 15},  {9, 16},
+    {10, 11}, {11, 12}, {13, 14}, {13, 16}, {14, 16},
 };
 
 } // namespace expected

@@ -75,13 +75,7 @@ TMoveKey Opposite(TMoveKey key)
 
 constexpr TMoveKey kKeys[] = {TMoveKey::Left, TMoveKey::Right, TMoveKey::Up, TMoveKey::Down};
 
-// The 29 pairs of neighbours, as the data's description lists them.
-constexpr std::pair<int, int> kNeighbourPairs[29] = {
-    {BW, BY}, {BW, HE}, {BW, RP}, {BY, HE}, {BY, SN}, {BY, TH}, {BE, BB}, {BB, MV},
-    {BB, NI}, {BB, SN}, {BB, ST}, {HB, NI}, {HH, NI}, {HH, SH}, {HE, NI}, {HE, NW},
-    {HE, RP}, {HE, TH}, {MV, NI}, {MV, SH}, {NI, NW}, {NI, ST}, {NI, SH}, {NI, TH},
-    {NW, RP}, {RP, SL}, {SN, ST}, {SN, TH}, {ST, TH},
-};
+using expected::kNeighbourPairs;
 
 std::vector<int> ExpectedNeighbours(int state)
 {

@@ -70,13 +70,7 @@ constexpr Card kCards[16] = {
      "Bayern, Hessen, Niedersachsen, Sachsen, Sachsen-Anhalt"},
 };
 
-// The 29 pairs of neighbours, as the map's description lists them (and the map's tests).
-constexpr std::pair<int, int> kNeighbourPairs[29] = {
-    {BW, BY}, {BW, HE}, {BW, RP}, {BY, HE}, {BY, SN}, {BY, TH}, {BE, BB}, {BB, MV},
-    {BB, NI}, {BB, SN}, {BB, ST}, {HB, NI}, {HH, NI}, {HH, SH}, {HE, NI}, {HE, NW},
-    {HE, RP}, {HE, TH}, {MV, NI}, {MV, SH}, {NI, NW}, {NI, ST}, {NI, SH}, {NI, TH},
-    {NW, RP}, {RP, SL}, {SN, ST}, {SN, TH}, {ST, TH},
-};
+using expected::kNeighbourPairs;
 
 std::set<int> PairNeighbours(int state)
 {
