@@ -159,7 +159,8 @@ void BM_LearnReadSchedule(benchmark::State &state)
         if (r.answers.size() != n)
             state.SkipWithError("not every row read");
         for (int kind = 1; kind <= cLearnKinds; ++kind) {
-            const TLearnStates states = LearnSchedule(r.answers, kind);
+            // Not const: Google Benchmark 1.8 takes no const reference of a large value.
+            TLearnStates states = LearnSchedule(r.answers, kind);
             benchmark::DoNotOptimize(states);
         }
     }
@@ -186,7 +187,8 @@ void BM_LearnSchedule(benchmark::State &state)
     const TLearnRead r = log.read();
     for (auto _ : state) {
         for (int kind = 1; kind <= cLearnKinds; ++kind) {
-            const TLearnStates states = LearnSchedule(r.answers, kind);
+            // Not const: Google Benchmark 1.8 takes no const reference of a large value.
+            TLearnStates states = LearnSchedule(r.answers, kind);
             benchmark::DoNotOptimize(states);
         }
     }
@@ -209,7 +211,7 @@ void BM_LearnReadFloor(benchmark::State &state)
             int rows = 0;
             while (q.next()) {
                 for (int c = 0; c < 5; ++c) {
-                    const QVariant v = q.value(c);
+                    QVariant v = q.value(c); // not const, as above
                     benchmark::DoNotOptimize(v);
                 }
                 ++rows;
