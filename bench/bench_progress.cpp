@@ -1,7 +1,8 @@
 // The Lernstand window opened on a record of 100,000 answers (about three years of daily play)
 // and of 1,000,000, to its first paint: the record opened and checked, read, the schedule and the
 // history worked out, the map, table and chart filled and painted. Measured from a log not yet
-// opened (the first use in a run), and from one already open; against reading the record alone.
+// opened (the first use in a run), against opening and reading the record alone; and from a log
+// already open and read (a later use, which the log serves from the rows it holds).
 #include <QApplication>
 #include <QDir>
 #include <QSqlDatabase>
@@ -125,12 +126,13 @@ void BM_ProgressOpen(benchmark::State &state)
 }
 BENCHMARK(BM_ProgressOpen)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The floor: the record read, the file open already.
+// The floor of the first use: the record alone opened, checked and read, as the window's first
+// use does before it fills anything.
 void BM_ProgressReadFloor(benchmark::State &state)
 {
-    TLearnLog log(Generated(int(state.range(0))));
-    log.read();
+    const QString path = Generated(int(state.range(0)));
     for (auto _ : state) {
+        TLearnLog log(path);
         const TLearnRead read = log.read();
         benchmark::DoNotOptimize(read.answers.size());
     }
@@ -146,6 +148,6 @@ int main(int argc, char **argv)
                          150000},
                         {"Lernstand to its first paint, 1,000,000 answers, first use", "BM_ProgressOpenFirst/1000000", "", 0},
                         {"Lernstand to its first paint, 100,000 answers, record open", "BM_ProgressOpen/100000", "", 150000},
-                        {"Lernstand against reading the record alone, 100,000", "BM_ProgressOpen/100000",
-                         "BM_ProgressReadFloor/100000", 0}});
+                        {"Lernstand's first use against reading the record alone, 100,000",
+                         "BM_ProgressOpenFirst/100000", "BM_ProgressReadFloor/100000", 0}});
 }
