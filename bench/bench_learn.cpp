@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/learnrecord.h"
+
 #include <algorithm>
 #include <optional>
 #include <chrono>
@@ -113,35 +115,8 @@ QString Generated(int n)
     if (const auto it = made.find(n); it != made.end())
         return it->second;
     const QString path = Folder().filePath(QStringLiteral("gen-%1/lernstand.sqlite").arg(n));
-    {
-        TLearnLog log(path);
-        log.read(); // makes the file with its schema
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gen"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("BEGIN"));
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO answers (at, kind, state, answer, correct) VALUES (?, ?, ?, ?, ?)"));
-        std::mt19937 random(n);
-        const std::int64_t start = 1733050800000; // 2024-12-01T11:00:00Z
-        const std::int64_t step = 2LL * 365 * 86400000 / n;
-        for (int i = 0; i < n; ++i) {
-            insert.bindValue(0, LearnTimeText(start + i * step));
-            insert.bindValue(1, 1 + int(random() % 6));
-            insert.bindValue(2, 1 + int(random() % 16));
-            insert.bindValue(3, QStringLiteral("Antwort %1").arg(i % 1000));
-            insert.bindValue(4, random() % 4 != 0 ? 1 : 0);
-            insert.exec();
-        }
-        q.exec(QStringLiteral("COMMIT"));
-        insert.clear();
-        q.clear();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("gen"));
+    const std::int64_t start = 1733050800000; // 2024-12-01T11:00:00Z
+    bench::WriteLearnRecord(path, n, start, 2LL * 365 * 86400000 / n, 4);
     made[n] = path;
     return path;
 }

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/learnrecord.h"
+
 #include <map>
 #include <memory>
 #include <random>
@@ -39,34 +41,8 @@ QString Generated(int n)
     if (const auto it = made.find(n); it != made.end())
         return it->second;
     const QString path = Folder().filePath(QStringLiteral("gen-%1/lernstand.sqlite").arg(n));
-    {
-        TLearnLog log(path);
-        log.read(); // makes the file with its schema
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gen"));
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("BEGIN"));
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO answers (at, kind, state, answer, correct) VALUES (?, ?, ?, ?, ?)"));
-        std::mt19937 random(n);
-        const std::int64_t end = Now().toMSecsSinceEpoch(), step = 86400000LL / 90;
-        for (int i = 0; i < n; ++i) {
-            insert.bindValue(0, LearnTimeText(end - std::int64_t(n - i) * step));
-            insert.bindValue(1, 1 + int(random() % 6));
-            insert.bindValue(2, 1 + int(random() % 16));
-            insert.bindValue(3, QStringLiteral("Antwort %1").arg(i % 1000));
-            insert.bindValue(4, random() % 5 != 0 ? 1 : 0);
-            insert.exec();
-        }
-        q.exec(QStringLiteral("COMMIT"));
-        insert.clear();
-        q.clear();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("gen"));
+    const std::int64_t step = 86400000LL / 90;
+    bench::WriteLearnRecord(path, n, Now().toMSecsSinceEpoch() - std::int64_t(n) * step, step, 5);
     made[n] = path;
     return path;
 }
