@@ -39,12 +39,7 @@ void BM_FactsOpen(benchmark::State &state)
     for (auto _ : state) {
         s = s % cNumStates + 1;
         facts->Fill(s, open);
-        facts->show();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        facts->hide();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        bench::ShowOnce(state, *facts);
     }
 }
 BENCHMARK(BM_FactsOpen)->Unit(benchmark::kMicrosecond);
@@ -101,12 +96,7 @@ void BM_FactsOpenFloor(benchmark::State &state)
         const QString texts[] = {f.flag, f.capital, f.area, f.inhabitants, f.position, f.neighbours};
         for (std::size_t i = 0; i < lines.size(); ++i)
             lines[i]->setText(texts[i]);
-        window.show();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        window.hide();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        bench::ShowOnce(state, window);
     }
 }
 BENCHMARK(BM_FactsOpenFloor)->Unit(benchmark::kMicrosecond);

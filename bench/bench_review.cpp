@@ -53,12 +53,7 @@ void OpenReview(benchmark::State &state, int kind, const TReviewRecord &record)
     sheet.record = &record;
     for (auto _ : state) {
         review->Fill(sheet);
-        review->show();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        review->hide();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        bench::ShowOnce(state, *review);
     }
 }
 
@@ -95,12 +90,7 @@ void BM_ReviewOpenMapFloor(benchmark::State &state)
     window.resize(1500, 600);
     for (auto _ : state) {
         FillTable(*table, record);
-        window.show();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        window.hide();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        bench::ShowOnce(state, window);
     }
 }
 BENCHMARK(BM_ReviewOpenMapFloor)->Unit(benchmark::kMicrosecond);
@@ -117,12 +107,7 @@ void BM_ReviewOpenFloor(benchmark::State &state)
     table.resize(900, 600);
     for (auto _ : state) {
         FillTable(table, record);
-        table.show();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        table.hide();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        bench::ShowOnce(state, table);
     }
 }
 BENCHMARK(BM_ReviewOpenFloor)->Unit(benchmark::kMicrosecond);

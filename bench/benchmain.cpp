@@ -1,5 +1,8 @@
 #include "bench/benchmain.h"
 
+#include <QCoreApplication>
+#include <QWidget>
+
 #include <QByteArray>
 #include <QDir>
 
@@ -186,6 +189,16 @@ int Main(int argc, char **argv, const std::vector<Summary> &summaries)
         std::printf("\n");
     }
     return status;
+}
+
+void ShowOnce(benchmark::State &state, QWidget &window)
+{
+    window.show();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    window.hide();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
 }
 
 } // namespace bench

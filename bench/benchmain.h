@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+namespace benchmark { class State; }
+
 namespace bench {
 
 struct Summary {
@@ -17,6 +20,9 @@ struct Summary {
     std::string counter = {}; // for an absolute figure: a counter of the path's, in place of its time
     std::string unit = "us";  // for an absolute figure: the unit of the counter and its limit
 };
+
+// Shows `window` to its first paint inside the timing, then hides it outside it: one opening.
+void ShowOnce(benchmark::State &state, QWidget &window);
 
 // Runs the benchmarks registered in the program and prints the summary. Returns 0 unless a
 // benchmark failed to run: the figures report, they do not judge.
