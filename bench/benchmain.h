@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 class QWidget;
-namespace benchmark { class State; }
 
 namespace bench {
 
