@@ -1,13 +1,32 @@
 // Velora: a quiz on the sixteen German federal states.
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QStringList>
+#include <QTextStream>
 #include <QTranslator>
+#include <cstdio>
 
 #include "app/windows.h"
 #include "platform/velapplication.h"
+#include "velsheet/sheetcommand.h"
 
 int main(int argc, char *argv[])
 {
+    // A worksheet from the command line needs no display (over ssh there is none): the offscreen
+    // platform, chosen before the application object asks for a screen, and only to write it.
+    if (vel::sheet::WantsCommandLine(argc, argv)) {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        const vel::sheet::TCommand command = vel::sheet::ParseCommandLine(arguments);
+        QTextStream out(stdout), err(stderr);
+        if (command.action != vel::sheet::TCommand::TAction::Write)
+            return vel::sheet::RunCommand(command, out, err);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return vel::sheet::RunCommand(command, out, err);
+    }
+
     // The windows are laid out in logical pixels and Qt scales the whole program by the screen's
     // factor, as a desktop enlarges a program that does not scale itself, only sharper. The factor
     // is used as it is, not rounded (Qt 6's default, named so that it stays): the layout was drawn

@@ -76,6 +76,15 @@ QImage FlagView::Render(int n, QSize size)
     return image;
 }
 
+bool FlagView::Paint(QPainter &painter, int n, const QRectF &target)
+{
+    QSvgRenderer *renderer = Renderer(n);
+    if (!renderer || target.isEmpty())
+        return false;
+    renderer->render(&painter, target);
+    return true;
+}
+
 void FlagView::paintEvent(QPaintEvent *)
 {
     if (flag_ == 0)

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+class QPainter;
+
 namespace vel {
 
 class FlagView : public QWidget {
@@ -22,6 +24,8 @@ public:
 
     // Flag n's drawing in an image of `size` pixels; a null image when it cannot be drawn.
     static QImage Render(int n, QSize size);
+    // Flag n's drawing as vector paths into `target` (a page, a PDF); false when it cannot be drawn.
+    static bool Paint(QPainter &painter, int n, const QRectF &target);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,0 +1,199 @@
+#include "velsheet/sheetcommand.h"
+
+#include <QCommandLineParser>
+#include <QRandomGenerator>
+#include <QTextStream>
+#include <cstring>
+
+#include "velsheet/sheetpages.h"
+
+namespace vel::sheet {
+
+namespace {
+
+const QString cSheet = QStringLiteral("arbeitsblatt"), cReversed = QStringLiteral("umgekehrt"),
+              cVariant = QStringLiteral("variante"), cNoKey = QStringLiteral("ohne-loesung"),
+              cPaper = QStringLiteral("papier"), cOutput = QStringLiteral("ausgabe");
+const QStringList cValueOptions = {cSheet, cVariant, cPaper, cOutput};
+
+QString HelpText()
+{
+    return QStringLiteral(
+        "Aufruf: velora [OPTIONEN]\n"
+        "Ohne Optionen startet das Quiz zu den sechzehn Bundesländern.\n"
+        "\n"
+        "Ein Arbeitsblatt mit Lösung als PDF schreiben, ohne Fenster:\n"
+        "  velora --arbeitsblatt karte|hauptstaedte|flaggen [--umgekehrt] [--variante N]\n"
+        "         [--ohne-loesung] [--papier A4|Letter] --ausgabe DATEI.pdf\n"
+        "\n"
+        "  --arbeitsblatt BLATT  karte: die nummerierte Karte mit einer Tabelle;\n"
+        "                        hauptstaedte: die Bundesländer mit Zeilen für ihre Hauptstädte;\n"
+        "                        flaggen: die nummerierten Flaggen mit Zeilen für die Bundesländer\n"
+        "  --umgekehrt           hauptstaedte umgekehrt: die Hauptstädte gegeben, die Bundesländer gefragt\n"
+        "  --variante N          die Reihenfolge, 1 bis 9999; dieselbe Variante gibt dasselbe Blatt\n"
+        "                        (ohne die Option wird eine zufällige gewählt und ausgegeben)\n"
+        "  --ohne-loesung        ohne die Seite mit der Lösung am Ende\n"
+        "  --papier A4|Letter    das Papierformat (A4, wenn nicht angegeben)\n"
+        "  --ausgabe DATEI.pdf   die Datei, in die geschrieben wird\n"
+        "  -h, --help            diese Hilfe\n"
+        "  -v, --version         die Version\n"
+        "\n"
+        "Rückgabewert: 0, wenn das Blatt geschrieben ist; 2 bei falschen Angaben oder wenn die\n"
+        "Datei nicht geschrieben werden kann.\n");
+}
+
+TCommand Fail(const QString &message)
+{
+    TCommand c;
+    c.action = TCommand::TAction::Fail;
+    c.message = message;
+    return c;
+}
+
+TCommand Just(TCommand::TAction action)
+{
+    TCommand c;
+    c.action = action;
+    return c;
+}
+
+// The one value of an option given at most once; `error` when it is given twice.
+bool SingleValue(const QCommandLineParser &parser, const QString &name, QString *value, QString *error)
+{
+    const QStringList values = parser.values(name);
+    if (values.size() > 1) {
+        *error = QStringLiteral("Die Option --%1 ist mehrfach angegeben.").arg(name);
+        return false;
+    }
+    *value = values.value(0);
+    return true;
+}
+
+} // namespace
+
+bool WantsCommandLine(int argc, const char *const *argv)
+{
+    static const char *const own[] = {"--arbeitsblatt", "--umgekehrt", "--variante", "--ohne-loesung",
+                                      "--papier", "--ausgabe", "--help", "--version"};
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "-v") || !std::strcmp(arg, "-?"))
+            return true;
+        for (const char *name : own) {
+            const std::size_t n = std::strlen(name);
+            if (!std::strncmp(arg, name, n) && (arg[n] == '\0' || arg[n] == '='))
+                return true;
+        }
+    }
+    return false;
+}
+
+TCommand ParseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption({cSheet, {}, QStringLiteral("BLATT")});
+    parser.addOption({cReversed, {}});
+    parser.addOption({cVariant, {}, QStringLiteral("N")});
+    parser.addOption({cNoKey, {}});
+    parser.addOption({cPaper, {}, QStringLiteral("FORMAT")});
+    parser.addOption({cOutput, {}, QStringLiteral("DATEI")});
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")}, {}});
+    parser.addOption({{QStringLiteral("v"), QStringLiteral("version")}, {}});
+
+    // parse(), not process(): that one ends the program with English texts.
+    if (!parser.parse(arguments)) {
+        if (!parser.unknownOptionNames().isEmpty()) {
+            const QString name = parser.unknownOptionNames().first();
+            return Fail(QStringLiteral("Unbekannte Option „%1%2“.")
+                                 .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
+        }
+        for (const QString &name : cValueOptions)
+            if (arguments.endsWith(QStringLiteral("--") + name))
+                return Fail(QStringLiteral("Nach --%1 fehlt der Wert.").arg(name));
+        return Fail(QStringLiteral("Die Angaben sind unvollständig: %1").arg(parser.errorText()));
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        return Just(TCommand::TAction::Help);
+    if (parser.isSet(QStringLiteral("version")))
+        return Just(TCommand::TAction::Version);
+    if (!parser.positionalArguments().isEmpty())
+        return Fail(QStringLiteral("Unerwartete Angabe „%1“.").arg(parser.positionalArguments().first()));
+
+    QString error, sheetName, variantText, paperText, output;
+    if (!SingleValue(parser, cSheet, &sheetName, &error) || !SingleValue(parser, cVariant, &variantText, &error)
+        || !SingleValue(parser, cPaper, &paperText, &error) || !SingleValue(parser, cOutput, &output, &error))
+        return Fail(error);
+    if (!parser.isSet(cSheet))
+        return Fail(QStringLiteral("Die Optionen --umgekehrt, --variante, --ohne-loesung, --papier und --ausgabe "
+                                        "gelten nur mit --arbeitsblatt."));
+
+    TCommand command = Just(TCommand::TAction::Write);
+    TSheetSpec &spec = command.spec;
+    if (sheetName == QLatin1String("karte"))
+        spec.sheet = TSheet::Map;
+    else if (sheetName == QLatin1String("hauptstaedte"))
+        spec.sheet = TSheet::Capitals;
+    else if (sheetName == QLatin1String("flaggen"))
+        spec.sheet = TSheet::Flags;
+    else
+        return Fail(QStringLiteral("Unbekanntes Arbeitsblatt „%1“: möglich sind karte, hauptstaedte und flaggen.")
+                             .arg(sheetName));
+    spec.reversed = parser.isSet(cReversed);
+    if (spec.reversed && spec.sheet != TSheet::Capitals)
+        return Fail(QStringLiteral("--umgekehrt gilt nur für das Arbeitsblatt hauptstaedte."));
+
+    command.randomVariant = !parser.isSet(cVariant);
+    if (command.randomVariant) {
+        spec.variant = int(QRandomGenerator::global()->bounded(cFirstVariant, cLastVariant + 1));
+    } else {
+        bool ok = false;
+        spec.variant = variantText.toInt(&ok);
+        if (!ok || spec.variant < cFirstVariant || spec.variant > cLastVariant)
+            return Fail(QStringLiteral("Die Variante muss eine ganze Zahl von %1 bis %2 sein, nicht „%3“.")
+                                 .arg(cFirstVariant)
+                                 .arg(cLastVariant)
+                                 .arg(variantText));
+    }
+
+    if (!parser.isSet(cPaper) || paperText.compare(QLatin1String("A4"), Qt::CaseInsensitive) == 0)
+        spec.paper = QPageSize::A4;
+    else if (paperText.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0)
+        spec.paper = QPageSize::Letter;
+    else
+        return Fail(QStringLiteral("Unbekanntes Papierformat „%1“: möglich sind A4 und Letter.").arg(paperText));
+
+    if (output.isEmpty())
+        return Fail(QStringLiteral("Es fehlt --ausgabe DATEI.pdf: wohin das Arbeitsblatt geschrieben wird."));
+
+    command.output = output;
+    command.pages = parser.isSet(cNoKey) ? TPages::Sheet : TPages::Both;
+    return command;
+}
+
+int RunCommand(const TCommand &command, QTextStream &out, QTextStream &err)
+{
+    switch (command.action) {
+    case TCommand::TAction::Help: out << HelpText(); break;
+    case TCommand::TAction::Version: out << "velora " << VELORA_VERSION << "\n"; break;
+    case TCommand::TAction::Fail:
+        err << "velora: " << command.message << "\n" << "Hilfe: velora --help\n";
+        err.flush();
+        return 2;
+    case TCommand::TAction::Write: {
+        QString error;
+        if (!WriteSheetPdf(command.output, command.spec, command.pages, &error)) {
+            err << "velora: " << error << "\n";
+            err.flush();
+            return 2;
+        }
+        if (command.randomVariant)
+            out << "Variante " << command.spec.variant << "\n";
+        break;
+    }
+    }
+    out.flush();
+    return 0;
+}
+
+} // namespace vel::sheet
