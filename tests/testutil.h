@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -228,6 +229,28 @@ protected:
         QDir::setCurrent(startDir);
     }
     int stateOnScreen() const { return StateIndex(w->edLand->text()); }
+};
+
+// Acts on each modal window as it comes up (a message box, a file or print dialog, and the window
+// under test itself, which `handle` passes over), once per showing, by `handle`.
+class ModalDriver : public QObject {
+public:
+    explicit ModalDriver(std::function<void(QWidget *)> handle) : handle_(std::move(handle))
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible() || w == handled_)
+                return;
+            handled_ = w;
+            handle_(w);
+        });
+        timer_.start(10);
+    }
+
+private:
+    std::function<void(QWidget *)> handle_;
+    QTimer timer_;
+    QPointer<QWidget> handled_;
 };
 
 } // namespace testutil

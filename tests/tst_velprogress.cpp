@@ -139,27 +139,7 @@ QString ExpectedSpoken(int state)
     return Name(state) + QStringLiteral(": neu");
 }
 
-// Acts on each modal window but the Lernstand itself as it comes up (a message box, the file
-// dialog), once per showing, by `handle`.
-class ModalDriver : public QObject {
-public:
-    explicit ModalDriver(std::function<void(QWidget *)> handle) : handle_(std::move(handle))
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || w == handled_)
-                return;
-            handled_ = w;
-            handle_(w);
-        });
-        timer_.start(10);
-    }
-
-private:
-    std::function<void(QWidget *)> handle_;
-    QTimer timer_;
-    QPointer<QWidget> handled_;
-};
+using testutil::ModalDriver;
 
 struct BoxSeen {
     QString title, text;

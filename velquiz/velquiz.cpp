@@ -24,6 +24,7 @@
 #include "velprogress/learnlog.h"
 #include "velprogress/schedule.h"
 #include "velfacts/velfacts.h"
+#include "velsheet/velsheet.h"
 #include "velprogress/velprogress.h"
 #include "velreview/velreview.h"
 
@@ -118,6 +119,7 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     connect(mQuizProgress, &QAction::triggered, this, &TfVelQuiz::mQuizProgressClick);
     connect(mQuizFacts, &QAction::triggered, this, &TfVelQuiz::mQuizFactsClick);
     connect(mQuizExplore, &QAction::triggered, this, &TfVelQuiz::mQuizExploreClick);
+    connect(mQuizSheet, &QAction::triggered, this, &TfVelQuiz::mQuizSheetClick);
     connect(mQuizExit, &QAction::triggered, this, &TfVelQuiz::mQuizExitClick);
     connect(mHelpAbout, &QAction::triggered, this, &TfVelQuiz::mHelpAboutClick);
     ConnectKindItem(mSelCapitalsList, &TfVelQuiz::mSelCapitalsListClick);
@@ -603,6 +605,13 @@ void TfVelQuiz::mQuizExploreClick()
     // At the last state judged, or the first in alphabetical order (the table's first).
     if (mQuizExplore->isEnabled())
         ShowFacts(iJudged > 0 ? iJudged : 1);
+}
+
+void TfVelQuiz::mQuizSheetClick()
+{
+    if (!sheets)
+        sheets = new TfVelSheet(this);
+    sheets->ShowModal();
 }
 
 void TfVelQuiz::closeEvent(QCloseEvent *event)

@@ -18,6 +18,7 @@ class QAction;
 class TfVelReview;
 class TfVelProgress;
 class TfVelFacts;
+class TfVelSheet;
 class TLearnLog;
 namespace vel { class Announcer; }
 
@@ -78,6 +79,7 @@ public slots:
     void mQuizProgressClick();
     void mQuizFactsClick();
     void mQuizExploreClick();
+    void mQuizSheetClick();
     void mQuizExitClick();
     void mHelpAboutClick();
     void mSelCapitalsListClick();
@@ -146,6 +148,7 @@ private:
     TfVelReview *review = nullptr; // made at first use, owned as a child
     TfVelProgress *progress = nullptr; // made at first use, owned as a child
     TfVelFacts *facts = nullptr;
+    TfVelSheet *sheets = nullptr; // made at first use
     std::int32_t iJudged = 0; // the state judged last, 0 before the first
     TRound roundKind = TRound::Full;
     std::unique_ptr<TLearnLog> learnLog;

@@ -1,0 +1,161 @@
+#include "velsheet/velsheet.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include "platform/accessible.h"
+#include "platform/design.h"
+#include "platform/pdfout.h"
+#include "platform/screenfit.h"
+#include "platform/windowframe.h"
+
+using vel::sheet::TPages;
+using vel::sheet::TSheet;
+using vel::sheet::TSheetSpec;
+
+namespace {
+
+QString FileStem(const TSheetSpec &spec)
+{
+    switch (spec.sheet) {
+    case TSheet::Map: return QStringLiteral("karte");
+    case TSheet::Capitals: return spec.reversed ? QStringLiteral("hauptstaedte-umgekehrt") : QStringLiteral("hauptstaedte");
+    case TSheet::Flags: return QStringLiteral("flaggen");
+    }
+    return {};
+}
+
+} // namespace
+
+TfVelSheet::TfVelSheet(QWidget *parent) : QDialog(parent)
+{
+    vel::InstallAccessibleOnce<vel::ModalDialogAccessible, TfVelSheet>();
+    setupUi(this);
+    vel::ApplyDesign(this);
+    vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                | Qt::WindowCloseButtonHint);
+    designed = size();
+    // As designed where the screen has room, else as large as it allows: the previews give way.
+    vel::KeepOnScreen(this, [this](QSize room) {
+        resize(designed.boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room)));
+    });
+
+    // A new sheet for every class: a variant of its own each time the program starts.
+    spVariant->setValue(int(QRandomGenerator::global()->bounded(vel::sheet::cFirstVariant, vel::sheet::cLastVariant + 1)));
+
+    for (QRadioButton *b : {rbMap, rbCapitals, rbFlags})
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                UpdateChoices();
+        });
+    connect(cbReversed, &QCheckBox::toggled, this, &TfVelSheet::UpdateChoices);
+    connect(spVariant, &QSpinBox::valueChanged, this, &TfVelSheet::UpdateChoices);
+    connect(cbPaper, &QComboBox::currentIndexChanged, this, &TfVelSheet::UpdateChoices);
+    connect(btRandom, &QPushButton::clicked, this, &TfVelSheet::btRandomClick);
+    connect(btPrint, &QPushButton::clicked, this, &TfVelSheet::btPrintClick);
+    connect(btPrintKey, &QPushButton::clicked, this, &TfVelSheet::btPrintKeyClick);
+    connect(btPdf, &QPushButton::clicked, this, &TfVelSheet::btPdfClick);
+    connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
+    UpdateChoices();
+}
+
+TSheetSpec TfVelSheet::spec() const
+{
+    TSheetSpec s;
+    s.sheet = rbFlags->isChecked() ? TSheet::Flags : rbCapitals->isChecked() ? TSheet::Capitals : TSheet::Map;
+    s.reversed = s.sheet == TSheet::Capitals && cbReversed->isChecked();
+    s.variant = spVariant->value();
+    s.paper = cbPaper->currentIndex() == 1 ? QPageSize::Letter : QPageSize::A4;
+    return s;
+}
+
+int TfVelSheet::ShowModal()
+{
+    UpdateChoices();
+    return exec();
+}
+
+void TfVelSheet::UpdateChoices()
+{
+    const TSheetSpec s = spec();
+    cbReversed->setEnabled(s.sheet == TSheet::Capitals);
+    pvSheet->setPage(s, false);
+    pvKey->setPage(s, true);
+    const QString about = QStringLiteral("%1, Variante %2, %3")
+                              .arg(vel::sheet::SheetTitle(s))
+                              .arg(s.variant)
+                              .arg(s.paper == QPageSize::Letter ? QStringLiteral("Letter") : QStringLiteral("A4"));
+    pvSheet->setAccessibleDescription(about);
+    pvKey->setAccessibleDescription(about);
+}
+
+void TfVelSheet::btRandomClick()
+{
+    // Another one than shown, so that the button always changes the sheet.
+    const int now = spVariant->value();
+    int next = now;
+    while (next == now)
+        next = int(QRandomGenerator::global()->bounded(vel::sheet::cFirstVariant, vel::sheet::cLastVariant + 1));
+    spVariant->setValue(next);
+}
+
+void TfVelSheet::btPrintClick() { Print(TPages::Sheet, QStringLiteral("Arbeitsblatt drucken")); }
+
+void TfVelSheet::btPrintKeyClick() { Print(TPages::Key, QStringLiteral("Lösung drucken")); }
+
+void TfVelSheet::Print(TPages pages, const QString &title)
+{
+    const TSheetSpec s = spec();
+    QPrinter printer(QPrinter::HighResolution);
+    vel::SetPrintedPage(printer, QPageSize(s.paper));
+    printer.setDocName(QStringLiteral("%1%2 – Variante %3")
+                           .arg(pages == TPages::Key ? QStringLiteral("Lösung: ") : QString(), vel::sheet::SheetTitle(s))
+                           .arg(s.variant));
+    printer.setCreator(QStringLiteral("Velora"));
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(title);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The pages are laid out upright; a paper size chosen in the dialog is kept.
+    printer.setPageOrientation(QPageLayout::Portrait);
+    QPainter painter;
+    bool printed = painter.begin(&printer);
+    if (printed) {
+        // Where the printer cannot make the copies itself, each is sent.
+        const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+        for (int c = 0; c < copies && printed; ++c)
+            printed = (c == 0 || printer.newPage()) && vel::sheet::PaintPages(painter, printer, s, pages);
+        printed = painter.end() && printed;
+    }
+    if (!printed || printer.printerState() == QPrinter::Error)
+        QMessageBox::warning(this, title,
+                             QStringLiteral("Das Drucken ist fehlgeschlagen: der Drucker „%1“ hat die Seiten nicht "
+                                            "angenommen.")
+                                 .arg(printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                         : QDir::toNativeSeparators(printer.outputFileName())),
+                             QMessageBox::Ok);
+}
+
+void TfVelSheet::btPdfClick()
+{
+    const TSheetSpec s = spec();
+    const QString title = QStringLiteral("Als PDF speichern");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog dialog(this, title, folder, QStringLiteral("PDF-Dateien (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(QStringLiteral("arbeitsblatt-%1-variante-%2.pdf").arg(FileStem(s)).arg(s.variant));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString error;
+    if (!vel::sheet::WriteSheetPdf(dialog.selectedFiles().first(), s, cbKey->isChecked() ? TPages::Both : TPages::Sheet,
+                                   &error))
+        QMessageBox::warning(this, title, error + QStringLiteral(" Eine schon vorhandene Datei bleibt, wie sie war."),
+                             QMessageBox::Ok);
+}
