@@ -16,6 +16,7 @@
 #include "velmap/velmap.h"
 #include "velquiz/velquiz.h"
 #include "velreview/velreview.h"
+#include "velsheet/velsheet.h"
 
 using expected::U;
 using testutil::Click;
@@ -256,6 +257,25 @@ private slots:
         if (kind == 1)
             checkDesigned(s, QSize(900, 600));
         checkTakesTheHeight(s, 600);
+    }
+
+    void worksheet()
+    {
+        Seen s;
+        TfVelSheet *sheet = nullptr;
+        WhenShown([] { return qobject_cast<TfVelSheet *>(QApplication::activeModalWidget()); }, [&](QWidget *window) {
+            sheet = static_cast<TfVelSheet *>(window);
+            s = Measure(sheet, sheet->btClose, QStringLiteral("worksheet"));
+            Click(sheet->btClose);
+        });
+        w->mQuizSheet->trigger();
+        QVERIFY(sheet);
+        checkInside(s);
+        checkDesigned(s, QSize(980, 620));
+        checkTakesTheHeight(s, 620);
+        for (QWidget *b : {static_cast<QWidget *>(sheet->btPrint), static_cast<QWidget *>(sheet->btPrintKey),
+                           static_cast<QWidget *>(sheet->btPdf)})
+            QVERIFY2(s.client.contains(DeviceRect(b)), qPrintable(b->objectName()));
     }
 };
 
