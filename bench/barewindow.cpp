@@ -5,6 +5,7 @@
 #include "bench/barewidgets.h"
 
 #ifdef VEL_BARE_MODULES
+#include <QPrinterInfo>
 #include <QSqlDatabase>
 #include <QSvgRenderer>
 #endif
@@ -15,9 +16,11 @@ int main(int argc, char *argv[])
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
 #ifdef VEL_BARE_MODULES
-    // Never true: a call into Qt SQL and Qt SVG, so that the linker keeps both, loaded at start.
+    // Never true: a call into Qt SQL, SVG and Print Support, so that the linker keeps them all,
+    // loaded at start.
     if (argc < 0)
-        return QSqlDatabase::isDriverAvailable(QString()) + QSvgRenderer().isValid();
+        return QSqlDatabase::isDriverAvailable(QString()) + QSvgRenderer().isValid()
+               + int(QPrinterInfo::availablePrinterNames().size());
 #endif
     const auto window = bare::BuildQuizWindow();
     window->show();
