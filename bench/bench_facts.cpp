@@ -16,6 +16,7 @@
 #include "app/windows.h"
 #include "bench/benchmain.h"
 #include "bench/floormap.h"
+#include "velfacts/flagdrawing.h"
 #include "velfacts/flagview.h"
 #include "velfacts/statefacts.h"
 #include "velfacts/velfacts.h"
@@ -84,7 +85,7 @@ void BM_FactsOpenFloor(benchmark::State &state)
     }
     std::array<QPixmap, cNumStates + 1> flags;
     for (int n = 1; n <= cNumStates; ++n)
-        flags[std::size_t(n)] = QPixmap::fromImage(vel::FlagView::Render(n, QSize(150, 90)));
+        flags[std::size_t(n)] = QPixmap::fromImage(vel::FlagPicture(n, QSize(150, 90)));
 
     int s = 0;
     for (auto _ : state) {

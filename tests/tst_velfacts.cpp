@@ -16,6 +16,7 @@
 #include "platform/announcer.h"
 #include "platform/palette.h"
 #include "testutil.h"
+#include "velfacts/flagdrawing.h"
 #include "velfacts/flagview.h"
 #include "velfacts/statefacts.h"
 #include "velfacts/velfacts.h"
@@ -383,13 +384,13 @@ private slots:
     {
         // Drawn as vectors: ten times the size, the edge between Thüringen's stripes is still one
         // pixel's step, where a picture of 150 × 90 scaled up would blur across several.
-        const QImage big = vel::FlagView::Render(TH, QSize(1500, 900));
+        const QImage big = vel::FlagPicture(TH, QSize(1500, 900));
         QVERIFY(!big.isNull());
         QCOMPARE(QColor(big.pixel(750, 448)), QColor("#FFFFFF"));
         QCOMPARE(QColor(big.pixel(750, 451)), QColor("#E10000"));
         QCOMPARE(QColor(big.pixel(20, 449)), QColor("#FFFFFF"));
         QCOMPARE(QColor(big.pixel(20, 450)), QColor("#E10000"));
-        QVERIFY(vel::FlagView::Render(0, QSize(150, 90)).isNull());
+        QVERIFY(vel::FlagPicture(0, QSize(150, 90)).isNull());
     }
 
     void browseByMouse()

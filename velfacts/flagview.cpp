@@ -2,15 +2,10 @@
 
 #include <QAccessibleWidget>
 #include <QPainter>
-#include <QSvgRenderer>
-#include <array>
-#include <memory>
 
 #include "platform/accessible.h"
+#include "velfacts/flagdrawing.h"
 #include "velquiz/quizdata.h"
-
-// The drawings sit in the static library, so their resource is registered by hand.
-static void InitFlagResources() { Q_INIT_RESOURCE(flagsvgs); }
 
 namespace vel {
 
@@ -20,20 +15,6 @@ class FlagAccessible : public QAccessibleWidget {
 public:
     explicit FlagAccessible(FlagView *view) : QAccessibleWidget(view, QAccessible::Graphic) {}
 };
-
-// Each drawing parsed once, at its first showing.
-QSvgRenderer *Renderer(int n)
-{
-    static const bool registered = (InitFlagResources(), true);
-    Q_UNUSED(registered);
-    static std::array<std::unique_ptr<QSvgRenderer>, cNumStates + 1> renderers;
-    if (n < 1 || n > cNumStates)
-        return nullptr;
-    auto &r = renderers[std::size_t(n)];
-    if (!r)
-        r = std::make_unique<QSvgRenderer>(QStringLiteral(":/flags/%1.svg").arg(n));
-    return r->isValid() ? r.get() : nullptr;
-}
 
 } // namespace
 
@@ -63,28 +44,6 @@ QRectF FlagView::flagRect() const
     return r;
 }
 
-QImage FlagView::Render(int n, QSize size)
-{
-    QSvgRenderer *renderer = Renderer(n);
-    if (!renderer || size.isEmpty())
-        return {};
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer->render(&p, QRectF(QPointF(), QSizeF(size)));
-    return image;
-}
-
-bool FlagView::Paint(QPainter &painter, int n, const QRectF &target)
-{
-    QSvgRenderer *renderer = Renderer(n);
-    if (!renderer || target.isEmpty())
-        return false;
-    renderer->render(&painter, target);
-    return true;
-}
-
 void FlagView::paintEvent(QPaintEvent *)
 {
     if (flag_ == 0)
@@ -94,7 +53,7 @@ void FlagView::paintEvent(QPaintEvent *)
     // Drawn at the screen's own pixels, so that it is as sharp there as at 100 %.
     TPictureKey key{flag_, (r.size() * dpr).toSize(), dpr};
     if (picture_.isNull() || !(key == pictureKey_)) {
-        picture_ = QPixmap::fromImage(Render(flag_, key.size));
+        picture_ = QPixmap::fromImage(FlagPicture(flag_, key.size));
         picture_.setDevicePixelRatio(dpr);
         pictureKey_ = key;
     }

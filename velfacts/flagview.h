@@ -1,12 +1,10 @@
 #pragma once
-// A state's flag drawn from the program's own vector drawing (flags/N.svg, compiled in as a
-// resource), so that it is sharp at every scale and found from any working directory. It keeps
+// A state's flag drawn from the program's own vector drawing (flagdrawing.h), so that it is sharp
+// at every scale and found from any working directory. It keeps
 // the drawing's 5 : 3 and a thin frame, so that a white stripe stands apart from a light window.
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
-
-class QPainter;
 
 namespace vel {
 
@@ -22,10 +20,6 @@ public:
     QRectF flagRect() const;
     QSize sizeHint() const override { return {152, 92}; }
 
-    // Flag n's drawing in an image of `size` pixels; a null image when it cannot be drawn.
-    static QImage Render(int n, QSize size);
-    // Flag n's drawing as vector paths into `target` (a page, a PDF); false when it cannot be drawn.
-    static bool Paint(QPainter &painter, int n, const QRectF &target);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/pdfout.h"
-#include "velfacts/flagview.h"
+#include "velfacts/flagdrawing.h"
 #include "velmap/mapgeometry.h"
 
 namespace vel::sheet {
@@ -275,7 +275,7 @@ void PaintFlagsSheet(TPage &pg, const TSheetSpec &spec, bool key, double top)
         pg.text(QRectF(x + side, y, flagW, numberRow), Qt::AlignLeft | Qt::AlignVCenter, QString::number(k),
                 pg.font(cTextPt, true));
         const QRectF flag = pg.rect(x + side, y + numberRow, flagW, flagH);
-        FlagView::Paint(pg.p, s, flag); // compiled in: drawn unless the program itself is broken
+        PaintFlag(pg.p, s, flag); // compiled in: drawn unless the program itself is broken
         pg.p.setPen(pg.pen(cFineMm));
         pg.p.setBrush(Qt::NoBrush);
         pg.p.drawRect(flag);
