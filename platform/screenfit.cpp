@@ -237,4 +237,12 @@ QSize FitDesign(QWidget *form, QSize room, const QList<QWidget *> &elastic, doub
     return QSize(designed.width() - x.cut, designed.height() - y.cut);
 }
 
+void KeepDesignOnScreen(QWidget *window)
+{
+    const QSize designed = window->size();
+    KeepOnScreen(window, [window, designed](QSize room) {
+        window->resize(designed.boundedTo(room).expandedTo(window->minimumSizeHint().boundedTo(room)));
+    });
+}
+
 } // namespace vel

@@ -34,6 +34,10 @@ void MoveIntoArea(QWidget *window);
 // dialogs). Once the window manager has framed it, a frame larger than estimated is fitted again.
 void KeepOnScreen(QWidget *window, std::function<void(QSize room)> fit = {});
 
+// KeepOnScreen for a window laid out by layout managers: as designed (its size now) where the
+// room allows, else as large as the room, though not below what its layout needs at least.
+void KeepDesignOnScreen(QWidget *window);
+
 // Lays out a form of fixed positions (a layout without layout managers) for `room`, within its
 // designed client size (the form's "clientWidth" and "clientHeight"), and returns the client size
 // it takes. Where the room is short, the `elastic` controls (a map, a grid of pictures) give it

@@ -31,12 +31,9 @@ TfVelFacts::TfVelFacts(QWidget *parent) : QDialog(parent)
     // As the review: a caption and a close button, frameless on Wayland.
     vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                                 | Qt::WindowCloseButtonHint);
-    designed = size();
     // As designed where the screen has room, else as large as it allows (a small screen at a
     // high scale, 1366 × 768 at 150 %, leaves some 900 × 480); centred over the main window.
-    vel::KeepOnScreen(this, [this](QSize room) {
-        resize(designed.boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room)));
-    });
+    vel::KeepDesignOnScreen(this);
     announcer = new vel::Announcer(QStringLiteral("Steckbrief"), this);
 
     // Real text, which screen readers read and users can select and copy; Tab reaches each line.

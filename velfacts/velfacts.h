@@ -50,5 +50,4 @@ private:
     vel::TStateFlags open{};
     vel::Announcer *announcer = nullptr;
     bool announcePending = false;
-    QSize designed; // the client size of the layout, before the screen is asked
 };

@@ -61,15 +61,12 @@ TfVelProgress::TfVelProgress(TLearnLog &log, const TLearnCaptions &captions, QWi
     vel::InstallAccessibleOnce<vel::ModalDialogAccessible, TfVelProgress>();
     setupUi(this);
     vel::ApplyDesign(this);
-    designedSize = size();
     // As the review: on Wayland without the frame's minimise, which would hide a modal window.
     vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                                 | Qt::WindowCloseButtonHint);
     // As designed where the screen has room; else as much as it has, its parts shrinking down to
     // their least (the table scrolls); centred over the main window.
-    vel::KeepOnScreen(this, [this](QSize room) {
-        resize(designedSize.boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room)));
-    });
+    vel::KeepDesignOnScreen(this);
     announcer = new vel::Announcer(QStringLiteral("Lernstand"), this);
     mvProgress->setAnnouncer(announcer);
     // The keys walk the map from the first state on; its mark shows wherever the map has the focus.

@@ -61,5 +61,4 @@ private:
     QStringList pendingMessages; // taken from the log while the window was hidden
     vel::Announcer *announcer = nullptr;
     bool announcePending = false;
-    QSize designedSize;
 };

@@ -40,11 +40,8 @@ TfVelSheet::TfVelSheet(QWidget *parent) : QDialog(parent)
     vel::ApplyDesign(this);
     vel::SetFlagsWithoutBorderButtons(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                                 | Qt::WindowCloseButtonHint);
-    designed = size();
     // As designed where the screen has room, else as large as it allows: the previews give way.
-    vel::KeepOnScreen(this, [this](QSize room) {
-        resize(designed.boundedTo(room).expandedTo(minimumSizeHint().boundedTo(room)));
-    });
+    vel::KeepDesignOnScreen(this);
 
     // A new sheet for every class: a variant of its own each time the program starts.
     spVariant->setValue(int(QRandomGenerator::global()->bounded(vel::sheet::cFirstVariant, vel::sheet::cLastVariant + 1)));

@@ -29,6 +29,4 @@ private:
     void UpdateChoices();
     // Prints `pages` through the print dialog.
     void Print(vel::sheet::TPages pages, const QString &title);
-
-    QSize designed; // the client size of the layout, before the screen is asked
 };
