@@ -314,9 +314,13 @@ private slots:
                 if (auto *dialog = qobject_cast<QPrintDialog *>(m)) {
                     dialogTitle = dialog->windowTitle();
                     resolution = dialog->printer()->resolution();
+                    // The dialog's own file output, the last of its printers, never a real printer.
+                    auto *printers = dialog->findChild<QComboBox *>(U("printers"));
+                    if (printers)
+                        printers->setCurrentIndex(printers->count() - 1);
                     auto *file = dialog->findChild<QLineEdit *>(U("filename"));
                     auto *buttons = dialog->findChild<QDialogButtonBox *>();
-                    if (!print || !file || !buttons) {
+                    if (!print || !file || !file->isEnabled() || !buttons) {
                         dialog->reject();
                         return;
                     }
