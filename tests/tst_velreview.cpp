@@ -547,7 +547,7 @@ private slots:
             QTest::keyClick(r->tbReview, Qt::Key_Right);
             arrowRow = r->tbReview->currentRow();
             arrowColumn = r->tbReview->currentColumn();
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < 6; ++i) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 focusPath << QApplication::focusWidget()->objectName();
             }
@@ -558,11 +558,11 @@ private slots:
         QVERIFY(resizable);
         QCOMPARE(arrowRow, 1);
         QCOMPARE(arrowColumn, int(TfVelReview::colGiven));
-        // Tab leaves the table at once, for the buttons that take it.
+        // Tab leaves the table at once, for the buttons that take it, left to right, and comes back.
         if (anyWrong)
-            QCOMPARE(focusPath, QStringList({"btFacts", "btRepeat", "btClose"}));
+            QCOMPARE(focusPath, QStringList({"btPrint", "btPdf", "btFacts", "btRepeat", "btClose", "tbReview"}));
         else
-            QCOMPARE(focusPath, QStringList({"btFacts", "btClose", "tbReview"}));
+            QCOMPARE(focusPath, QStringList({"btPrint", "btPdf", "btFacts", "btClose", "tbReview", "btPrint"}));
         QVERIFY(!w->reviewWindow()->isVisible()); // Escape closed it
         QCOMPARE(w->roundSize(), 16);
     }

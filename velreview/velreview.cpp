@@ -2,17 +2,25 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <algorithm>
 
 #include "platform/accessible.h"
 #include "platform/announcer.h"
+#include "platform/clock.h"
 #include "platform/design.h"
 #include "platform/palette.h"
+#include "platform/pdfout.h"
 #include "platform/screenfit.h"
 #include "platform/windowframe.h"
 #include "velfacts/velfacts.h"
@@ -106,6 +114,8 @@ TfVelReview::TfVelReview(QWidget *parent) : QDialog(parent)
     connect(btRepeat, &QPushButton::clicked, this, &TfVelReview::btRepeatClick);
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btFacts, &QPushButton::clicked, this, &TfVelReview::btFactsClick);
+    connect(btPrint, &QPushButton::clicked, this, &TfVelReview::btPrintClick);
+    connect(btPdf, &QPushButton::clicked, this, &TfVelReview::btPdfClick);
     connect(tbReview, &QTableWidget::doubleClicked, this, [this](const QModelIndex &index) { ShowFacts(index.row()); });
     // Return on a row shows its card instead of pressing the default button.
     tbReview->installEventFilter(this);
@@ -114,6 +124,58 @@ TfVelReview::TfVelReview(QWidget *parent) : QDialog(parent)
 void TfVelReview::btRepeatClick() { done(Repeat); }
 
 void TfVelReview::btFactsClick() { ShowFacts(tbReview->currentRow()); }
+
+void TfVelReview::btPrintClick()
+{
+    const QString title = QStringLiteral("Auswertung drucken");
+    QPrinter printer(QPrinter::HighResolution);
+    // The printer's own paper, with the margins every printed page keeps.
+    vel::SetPrintedPage(printer, printer.pageLayout().pageSize());
+    printer.setDocName(stHeading->text());
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(title);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The paper chosen in the dialog, still within those margins.
+    printer.setPageMargins(QMarginsF(vel::cPageMarginMm, vel::cPageMarginMm, vel::cPageMarginMm, vel::cPageMarginMm),
+                           QPageLayout::Millimeter);
+    QPainter painter;
+    const bool begun = painter.begin(&printer);
+    const bool painted = begun && PaintReview(painter, printer, printed, vel::Today());
+    if (begun && !painted)
+        printer.abort();
+    if (begun)
+        painter.end();
+    if (painted)
+        return;
+    const QString file = printer.outputFileName();
+    const QString cause = file.isEmpty()
+        ? QStringLiteral("Der Drucker „%1“ nahm die Seiten nicht an.").arg(printer.printerName())
+        : QStringLiteral("Die Datei „%1“ ließ sich nicht schreiben.").arg(QDir::toNativeSeparators(file));
+    QMessageBox::warning(this, title, QStringLiteral("Die Auswertung konnte nicht gedruckt werden: ") + cause,
+                         QMessageBox::Ok);
+}
+
+void TfVelReview::btPdfClick()
+{
+    const QString title = QStringLiteral("Als PDF speichern");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QFileDialog dialog(this, title, QDir(folder).filePath(QStringLiteral("Auswertung.pdf")),
+                       QStringLiteral("PDF-Dateien (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // The date as it is saved, not as the review was opened: the sheet is dated the day it is made.
+    const QDate today = vel::Today();
+    QString error;
+    const bool written = vel::WritePdf(
+        dialog.selectedFiles().constFirst(), DefaultPaper(), stHeading->text(),
+        [&](QPainter &painter, QPagedPaintDevice &device) { return PaintReview(painter, device, printed, today); },
+        &error);
+    if (!written)
+        QMessageBox::warning(this, title, error, QMessageBox::Ok);
+}
 
 void TfVelReview::ShowFacts(int row)
 {
@@ -149,6 +211,8 @@ void TfVelReview::Fill(const TReviewSheet &sheet)
     stHeading->setText(ReviewHeading(sheet.caption, judged, sheet.roundSize, sheet.finished));
     laSummary->setText(ReviewSummary(record.correctCount(), judged));
     setWindowTitle(stHeading->text());
+    printed.heading = stHeading->text();
+    printed.summary = laSummary->text();
     // Heard with the window's name as it opens.
     setAccessibleDescription(laSummary->text());
 
@@ -158,6 +222,7 @@ void TfVelReview::Fill(const TReviewSheet &sheet)
     QStringList headers;
     for (int c = colNumber; c <= colResult; ++c)
         headers << tbReview->horizontalHeaderItem(c)->text();
+    printed.headers = headers;
     FillRows(sheet, headers);
     ShowMap(sheet, FitColumns(headers));
 
@@ -177,6 +242,7 @@ void TfVelReview::FillRows(const TReviewSheet &sheet, const QStringList &headers
     tbReview->clearContents();
     tbReview->setRowCount(judged);
     rowCorrect.clear();
+    printed.rows.clear();
     const QPalette table = QApplication::palette(tbReview);
     const TRowColours right = RowColours(true, table.color(QPalette::Base));
     const TRowColours wrong = RowColours(false, table.color(QPalette::Base));
@@ -205,6 +271,7 @@ void TfVelReview::FillRows(const TReviewSheet &sheet, const QStringList &headers
             tbReview->setItem(r, c, item);
         }
         rowCorrect.append(entry.correct);
+        printed.rows.append({row, entry.correct});
     }
     KeepHighlightReadable();
 }

@@ -9,6 +9,7 @@
 
 #include "ui_velreview.h"
 #include "velreview/reviewdata.h"
+#include "velreview/reviewprint.h"
 
 namespace vel { class Announcer; class MapView; }
 class TfVelFacts;
@@ -50,6 +51,9 @@ public slots:
     void btRepeatClick();
     // The card of the current row's state, the review staying open.
     void btFactsClick();
+    // The review as it stands on paper, through the system's print dialog; or into a PDF file.
+    void btPrintClick();
+    void btPdfClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -70,6 +74,7 @@ private:
     void ShowFacts(int row);
 
     QFont answerFont;
+    TPrintedReview printed; // the texts shown, for the printout
     QList<bool> rowCorrect;
     QList<std::int32_t> rowStates;
     TArray1<bool, 1, cNumStates> factsOpen;

@@ -1,0 +1,246 @@
+// The review on paper: see reviewprint.h.
+#include "velreview/reviewprint.h"
+
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+namespace {
+
+// Type in points; everything else in millimetres, turned into the device's pixels as it is drawn.
+constexpr qreal kHeadingPt = 15, kLinePt = 11, kTablePt = 10, kFooterPt = 8;
+constexpr qreal kCellPadMm = 1.5;     // around a cell's text
+constexpr qreal kRuleMm = 0.35;       // above and below the header row, and under the table
+constexpr qreal kRowLineMm = 0.15;    // between rows
+constexpr qreal kMinColumnMm = 16;    // no text column is cut narrower
+constexpr qreal kHeadGapMm = 2, kTableGapMm = 5, kFooterGapMm = 3;
+// Behind a wrong row: light enough that black text on it reads from any laser printer's screen.
+const QColor kWrongGrey(0xDD, 0xDD, 0xDD);
+
+constexpr int kColumns = 5;
+enum { colNumber, colState, colGiven, colRight, colResult };
+
+// Millimetres in the device's pixels, which differ across and down on some printers.
+struct TScale {
+    qreal dpiX, dpiY;
+    qreal x(qreal mm) const { return mm * dpiX / 25.4; }
+    qreal y(qreal mm) const { return mm * dpiY / 25.4; }
+};
+
+QFont PrintFont(qreal points, bool bold)
+{
+    QFont font;
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// Lays `text` out in lines no wider than `width`, breaking between words, or inside a word wider
+// than that, so that a long answer wraps rather than runs into the next column; returns its height.
+qreal LayOut(QTextLayout &layout, qreal width, Qt::Alignment align = Qt::AlignLeft)
+{
+    QTextOption option(align);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+qreal TextHeight(const QString &text, const QFont &font, QPaintDevice *device, qreal width)
+{
+    QTextLayout layout(text, font, device);
+    return LayOut(layout, width);
+}
+
+// Draws `text` wrapped to `width` with its top left at `at`; returns the height it took.
+qreal DrawText(QPainter &painter, const QString &text, const QFont &font, QPointF at, qreal width,
+               Qt::Alignment align = Qt::AlignLeft)
+{
+    QTextLayout layout(text, font, painter.device());
+    const qreal height = LayOut(layout, width, align);
+    layout.draw(&painter, at);
+    return height;
+}
+
+// The widths of the columns in `room`: each as wide as its widest text while all fit, the texts'
+// columns sharing what is left over. Where they do not fit, the number and the verdict keep
+// theirs and the widest text columns give way first, cut to one width (their texts then wrap).
+std::array<qreal, kColumns> ColumnWidths(const std::array<qreal, kColumns> &natural, qreal room, qreal minimum)
+{
+    std::array<qreal, kColumns> widths = natural;
+    constexpr std::array<int, 3> texts{colState, colGiven, colRight};
+    qreal total = 0;
+    for (qreal w : natural)
+        total += w;
+    if (total <= room) {
+        for (int c : texts)
+            widths[c] += (room - total) / texts.size();
+        return widths;
+    }
+    qreal left = room - natural[colNumber] - natural[colResult];
+    std::array<qreal, 3> sorted{natural[colState], natural[colGiven], natural[colRight]};
+    std::sort(sorted.begin(), sorted.end());
+    qreal cap = left / 3;
+    for (int i = 0; i < 3; ++i) {
+        const int rest = 3 - i;
+        if (sorted[i] * rest > left) {
+            cap = left / rest;
+            break;
+        }
+        left -= sorted[i];
+    }
+    cap = std::max(cap, minimum);
+    for (int c : texts)
+        widths[c] = std::min(natural[c], cap);
+    return widths;
+}
+
+// A row's five texts and how they are set.
+struct TCells {
+    std::array<QString, kColumns> text;
+    bool header = false, wrong = false;
+};
+
+} // namespace
+
+QString NameDateLine(const QDate &date)
+{
+    return QStringLiteral("Name: ______________    Datum: ") + date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString PrintedResult(const TPrintedRow &row)
+{
+    return row.correct ? row.cells.result : QStringLiteral("\u2717 ") + row.cells.result;
+}
+
+bool PaintReview(QPainter &painter, QPagedPaintDevice &device, const TPrintedReview &review, const QDate &date)
+{
+    const TScale mm{qreal(device.logicalDpiX()), qreal(device.logicalDpiY())};
+    const qreal pageWidth = device.width(), pageHeight = device.height(); // inside the margins
+    const QFont headingFont = PrintFont(kHeadingPt, true), lineFont = PrintFont(kLinePt, false);
+    const QFont cellFont = PrintFont(kTablePt, false), boldFont = PrintFont(kTablePt, true);
+    const QFont footerFont = PrintFont(kFooterPt, false);
+    const qreal padX = mm.x(kCellPadMm), padY = mm.y(kCellPadMm);
+
+    QList<TCells> table; // the header row first
+    TCells header{{}, true, false};
+    for (int c = 0; c < kColumns; ++c)
+        header.text[c] = review.headers.value(c);
+    table << header;
+    for (const TPrintedRow &row : review.rows)
+        table << TCells{{row.cells.number, row.cells.state, row.cells.given, row.cells.right, PrintedResult(row)},
+                        false, !row.correct};
+    const auto bold = [](const TCells &cells, int c) { return cells.header || (cells.wrong && c == colResult); };
+    const auto fontOf = [&](const TCells &cells, int c) -> const QFont & { return bold(cells, c) ? boldFont : cellFont; };
+
+    // The columns, then each row's height with its texts wrapped to them.
+    const QFontMetricsF plainMetrics(cellFont, &device), boldMetrics(boldFont, &device);
+    std::array<qreal, kColumns> natural{};
+    for (const TCells &cells : table)
+        for (int c = 0; c < kColumns; ++c) {
+            const QFontMetricsF &m = bold(cells, c) ? boldMetrics : plainMetrics;
+            natural[c] = std::max(natural[c], m.horizontalAdvance(cells.text[c]) + 2 * padX);
+        }
+    const std::array<qreal, kColumns> widths = ColumnWidths(natural, pageWidth, mm.x(kMinColumnMm));
+    QList<qreal> heights;
+    for (const TCells &cells : table) {
+        qreal height = 0;
+        for (int c = 0; c < kColumns; ++c)
+            height = std::max(height, TextHeight(cells.text[c], fontOf(cells, c), &device, widths[c] - 2 * padX));
+        heights << height + 2 * padY;
+    }
+
+    // The heading, the name and date, the summary: on the first page above the table.
+    const QString nameDate = NameDateLine(date);
+    const qreal headHeight = TextHeight(review.heading, headingFont, &device, pageWidth) + mm.y(kHeadGapMm)
+                           + TextHeight(nameDate, lineFont, &device, pageWidth) + mm.y(kHeadGapMm)
+                           + TextHeight(review.summary, lineFont, &device, pageWidth) + mm.y(kTableGapMm);
+    const qreal footerHeight = QFontMetricsF(footerFont, &device).height();
+    const qreal bodyBottom = pageHeight - footerHeight - mm.y(kFooterGapMm);
+
+    // The rows each page takes: as many as fit below the header row, at least one.
+    QList<qsizetype> pageStarts{1};
+    qreal y = headHeight + heights[0];
+    for (qsizetype r = 1; r < table.size(); ++r) {
+        if (y + heights[r] > bodyBottom && r > pageStarts.last()) {
+            pageStarts << r;
+            y = heights[0];
+        }
+        y += heights[r];
+    }
+    const qsizetype pages = pageStarts.size();
+
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    const QPen text(Qt::black);
+    const QPen rule(Qt::black, mm.y(kRuleMm), Qt::SolidLine, Qt::FlatCap);
+    const QPen rowLine(Qt::black, mm.y(kRowLineMm), Qt::SolidLine, Qt::FlatCap);
+    const qreal tableWidth = std::accumulate(widths.begin(), widths.end(), 0.0);
+    const auto drawRow = [&](qsizetype r, qreal top) {
+        const TCells &cells = table[r];
+        if (cells.wrong)
+            painter.fillRect(QRectF(0, top, tableWidth, heights[r]), kWrongGrey);
+        painter.setPen(text);
+        qreal x = 0;
+        for (int c = 0; c < kColumns; ++c) {
+            DrawText(painter, cells.text[c], fontOf(cells, c), QPointF(x + padX, top + padY), widths[c] - 2 * padX,
+                     c == colNumber ? Qt::AlignRight : Qt::AlignLeft);
+            x += widths[c];
+        }
+        return top + heights[r];
+    };
+    const auto drawLine = [&](const QPen &pen, qreal at) {
+        painter.setPen(pen);
+        painter.drawLine(QPointF(0, at), QPointF(tableWidth, at));
+    };
+
+    for (qsizetype p = 0; p < pages; ++p) {
+        if (p > 0 && !device.newPage()) {
+            painter.restore();
+            return false;
+        }
+        qreal top = 0;
+        if (p == 0) {
+            painter.setPen(text);
+            top += DrawText(painter, review.heading, headingFont, QPointF(0, top), pageWidth) + mm.y(kHeadGapMm);
+            top += DrawText(painter, nameDate, lineFont, QPointF(0, top), pageWidth) + mm.y(kHeadGapMm);
+            top += DrawText(painter, review.summary, lineFont, QPointF(0, top), pageWidth) + mm.y(kTableGapMm);
+        }
+        drawLine(rule, top);
+        top = drawRow(0, top);
+        drawLine(rule, top);
+        const qsizetype end = p + 1 < pages ? pageStarts[p + 1] : table.size();
+        for (qsizetype r = pageStarts[p]; r < end; ++r) {
+            top = drawRow(r, top);
+            drawLine(r + 1 < end ? rowLine : rule, top);
+        }
+        // A loose sheet says where it belongs.
+        if (pages > 1) {
+            painter.setPen(text);
+            const qreal at = pageHeight - footerHeight;
+            DrawText(painter, review.heading, footerFont, QPointF(0, at), pageWidth);
+            DrawText(painter, QStringLiteral("Seite %1 von %2").arg(p + 1).arg(pages), footerFont, QPointF(0, at),
+                     pageWidth, Qt::AlignRight);
+        }
+    }
+    painter.restore();
+    return true;
+}
+
+QPageSize DefaultPaper()
+{
+    return QPageSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                         : QPageSize::A4);
+}
