@@ -98,27 +98,7 @@ QImage PdfPicture(const QString &pdf, int dpi, const QString &folder)
     return QImage(stem + QStringLiteral(".png"));
 }
 
-// Closes each modal window shortly after it opens, handing it to `handle` first. Its own timer:
-// one busy in a handler of another (the review's watcher) does not fire again until it returns.
-class ModalDriver : public QObject {
-public:
-    explicit ModalDriver(std::function<void(QWidget *)> handle) : handle_(std::move(handle))
-    {
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || w == handled_ || qobject_cast<TfVelReview *>(w))
-                return;
-            handled_ = w;
-            handle_(w);
-        });
-        timer_.start(10);
-    }
-
-private:
-    std::function<void(QWidget *)> handle_;
-    QTimer timer_;
-    QPointer<QWidget> handled_;
-};
+using testutil::ModalDriver;
 
 struct TBoxSeen {
     QString title, text;

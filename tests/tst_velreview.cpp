@@ -514,14 +514,15 @@ private slots:
         QVERIFY(!w->mQuizReview->isEnabled());
         // The menu's order.
         const QList<QAction *> items = w->mQuiz->actions();
-        QCOMPARE(items.size(), 7);
+        QCOMPARE(items.size(), 8);
         QCOMPARE(items[0]->text(), U("Neu"));
         QCOMPARE(items[1]->text(), U("Auswertung"));
         QCOMPARE(items[2]->text(), U("Fällige üben"));
         QCOMPARE(items[3]->text(), U("Lernstand"));
         QCOMPARE(items[4]->text(), U("Steckbrief"));
         QCOMPARE(items[5]->text(), U("Erkunden…"));
-        QCOMPARE(items[6]->text(), U("Verlassen"));
+        QCOMPARE(items[6]->text(), U("Arbeitsblatt…"));
+        QCOMPARE(items[7]->text(), U("Verlassen"));
         QCOMPARE(items[1]->shortcut(), QKeySequence(U("Ctrl+R")));
     }
 

@@ -138,7 +138,9 @@ class TestVelSheet : public QObject {
             if (!dialog)
                 return;
             seen = true;
-            // No printer here: the dialog offers the PDF file, whose name and copies are set.
+            // The dialog's own file output, the last of its printers, never a real printer.
+            if (auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers")))
+                printers->setCurrentIndex(printers->count() - 1);
             auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
             auto *count = dialog->findChild<QSpinBox *>(QStringLiteral("copies"));
             if (!file || !count) {
@@ -169,15 +171,9 @@ private slots:
         sheet = nullptr;
     }
 
-    // "Arbeitsblatt…" with Ctrl+P, after the other items and before "Verlassen".
+    // "Arbeitsblatt…" with Ctrl+P (its place in the menu: tst_velreview).
     void openedFromTheMenu()
     {
-        QStringList items;
-        for (QAction *a : quiz->mQuiz->actions())
-            if (!a->isSeparator())
-                items << a->text();
-        QCOMPARE(items.mid(items.size() - 3), (QStringList{QStringLiteral("Erkunden…"), QStringLiteral("Arbeitsblatt…"),
-                                                            QStringLiteral("Verlassen")}));
         QCOMPARE(quiz->mQuizSheet->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
         WhileOpen([&] {
             QCOMPARE(sheet->windowTitle(), QStringLiteral("Arbeitsblatt"));
