@@ -270,6 +270,52 @@ def map_click_followed():
     return True
 
 
+@step
+def sheet_opened():
+    # The worksheet window by its shortcut once the map is gone (a press through AT-SPI would wait
+    # for the modal window to close before it returns).
+    if [n for n in nodes(state["app"]) if n.getRole() == pyatspi.ROLE_DIALOG
+            and n.getState().contains(pyatspi.STATE_SHOWING)]:
+        return False
+    item = menu_item("Arbeitsblatt…")
+    check(item is not None, "no menu item Arbeitsblatt…")
+    keys("ctrl+p")
+    return True
+
+
+SHEET_CONTROLS = [(pyatspi.ROLE_RADIO_BUTTON, "Karte"), (pyatspi.ROLE_RADIO_BUTTON, "Hauptstädte"),
+                  (pyatspi.ROLE_RADIO_BUTTON, "Flaggen"), (pyatspi.ROLE_CHECK_BOX, "umgekehrt: Hauptstädte gegeben"),
+                  (pyatspi.ROLE_SPIN_BUTTON, "Variante:"),
+                  (pyatspi.ROLE_CHECK_BOX, "Lösung als letzte Seite ins PDF"),
+                  (pyatspi.ROLE_PUSH_BUTTON, "Drucken…"), (pyatspi.ROLE_PUSH_BUTTON, "Lösung drucken…"),
+                  (pyatspi.ROLE_PUSH_BUTTON, "Als PDF speichern…"), (pyatspi.ROLE_PUSH_BUTTON, "Schließen")]
+
+
+@step
+def sheet_controls():
+    dialogs = [n for n in nodes(state["app"]) if n.getRole() == pyatspi.ROLE_DIALOG and n.name == "Arbeitsblatt"
+               and n.getState().contains(pyatspi.STATE_SHOWING)]
+    if not dialogs:
+        return False
+    inside = list(nodes(dialogs[0]))
+    for role, name in SHEET_CONTROLS:
+        check([n for n in inside if n.getRole() == role and n.name == name], "worksheet: no %s named %r" % (role, name))
+    # A combo box is named by its value on Linux: its label comes by relation, as Orca reads it.
+    paper = [n for n in inside if n.getRole() == pyatspi.ROLE_COMBO_BOX]
+    labels = [t.name for r in (paper[0].getRelationSet() if paper else [])
+              if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
+              for t in (r.getTarget(i) for i in range(r.getNTargets()))]
+    check(len(paper) == 1 and paper[0].name == "A4" and "Papier:" in labels,
+          "worksheet: the paper's box %r, labelled by %r" % ([n.name for n in paper], labels))
+    # The previews say what they show: the sheet and its variant.
+    previews = [n for n in inside if n.name in ("Vorschau des Arbeitsblatts", "Vorschau der Lösung")]
+    check(len(previews) == 2, "worksheet: previews %r" % [n.name for n in previews])
+    for p in previews:
+        check("Variante" in (p.description or ""), "%s described as %r" % (p.name, p.description))
+    keys("Escape")
+    return True
+
+
 def run():
     try:
         done = steps and steps[0]()
