@@ -1,7 +1,7 @@
 #pragma once
 // A PDF as poppler's tools read it (poppler-utils), apart from the program that wrote it: its
 // pages' sizes, each page's text as `pdftotext -layout` sets it, its words with their boxes
-// (`pdftotext -bbox`), its pictures (`pdfimages -list`) and a page rendered (`pdftoppm`).
+// (`pdftotext -bbox -raw`), its pictures (`pdfimages -list`) and a page rendered (`pdftoppm`).
 #include <QByteArray>
 #include <QDir>
 #include <QImage>
@@ -27,7 +27,7 @@ struct Word {
 struct Page {
     QSizeF pt;      // as pdfinfo gives it
     QString layout; // pdftotext -layout
-    QList<Word> words;
+    QList<Word> words; // every word drawn, in the order drawn
 };
 
 struct Pdf {
@@ -86,7 +86,11 @@ inline Pdf Read(const QString &path)
         pdf.error = QStringLiteral("pdfinfo names no page: ") + info;
         return pdf;
     }
-    const QByteArray bbox = Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}, &pdf.error);
+    // In the content's own order (-raw): otherwise pdftotext drops a word drawn again over itself
+    // (as for fake bold), and a halo made of copies of a label would go unseen.
+    const QByteArray bbox = Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-raw"), path,
+                                                              QStringLiteral("-")},
+                                &pdf.error);
     for (int i = 0; i < pdf.pages.size() && pdf.error.isEmpty(); ++i) {
         const QString n = QString::number(i + 1);
         pdf.pages[i].layout = QString::fromUtf8(Run(QStringLiteral("pdftotext"),

@@ -263,6 +263,36 @@ private slots:
         QCOMPARE(TOrder(order), Pinned(variant));
     }
 
+    // The generator's draws, worked out by tools/sheetvariant.py: SplitMix64's first outputs from
+    // 0 (as its author's reference code gives them), and draws below n, where below 2^63 + 1 about
+    // half the outputs are rejected (seed 1: the first three).
+    void drawsPinned_data()
+    {
+        QTest::addColumn<quint64>("seed");
+        QTest::addColumn<quint64>("below"); // 0: the outputs themselves
+        QTest::addColumn<QList<quint64>>("draws");
+        const quint64 half = (quint64(1) << 63) + 1;
+        QTest::newRow("outputs from 0") << quint64(0) << quint64(0)
+                                        << QList<quint64>{0xE220A8397B1DCDAFULL, 0x6E789E6AA1B965F4ULL, 0x06C45D188009454FULL};
+        QTest::newRow("below 16") << quint64(12) << quint64(16) << QList<quint64>{3, 7, 14, 9};
+        QTest::newRow("below 3") << quint64(12) << quint64(3) << QList<quint64>{0, 0, 2, 0};
+        QTest::newRow("below 2^63 + 1, seed 1")
+            << quint64(1) << half
+            << QList<quint64>{8196980753821780235ULL, 8195237237126968761ULL, 5266705631892356520ULL, 7455107161863376737ULL};
+        QTest::newRow("below 2^63 + 1, seed 12")
+            << quint64(12) << half
+            << QList<quint64>{4330166885954844398ULL, 5425630273831533980ULL, 2570129635822222897ULL, 5848207637393850386ULL};
+    }
+    void drawsPinned()
+    {
+        QFETCH(quint64, seed);
+        QFETCH(quint64, below);
+        QFETCH(QList<quint64>, draws);
+        SplitMix64 g(seed);
+        for (quint64 expected : draws)
+            QCOMPARE(quint64(below ? g.below(below) : g.next()), expected);
+    }
+
     // Every variant numbers all sixteen states once each, and no two variants alike.
     void everyVariantItsOwnOrder()
     {
@@ -313,8 +343,9 @@ private slots:
         }
     }
 
-    // The sheet's header: title, the line for name, class and date, the variant; the key's says
-    // "Lösung" and the variant. Only the flags ask for colour.
+    // The sheet's header: title and variant on its first line, the line for name, class and date;
+    // the key's first line says "Lösung", the title and the variant. No other variant is named.
+    // Only the flags ask for colour.
     void header_data() { SheetRows(); }
     void header()
     {
@@ -331,10 +362,10 @@ private slots:
             QVERIFY2(sheet.contains(U(field)), field);
         QVERIFY2(key.startsWith(QStringLiteral("Lösung: ") + title), qPrintable(key.left(200)));
         for (const QString &page : {sheet, key}) {
-            int seen = 0;
-            for (auto m = variant.globalMatch(page); m.hasNext(); ++seen)
+            const QString top = page.section(QLatin1Char('\n'), 0, 0);
+            QVERIFY2(top.endsWith(QStringLiteral("Variante %1").arg(spec.variant)), qPrintable(top));
+            for (auto m = variant.globalMatch(page); m.hasNext();)
                 QCOMPARE(m.next().captured(1).toInt(), spec.variant);
-            QVERIFY(seen >= 1);
         }
         QCOMPARE(sheet.contains(QStringLiteral("Farbdruck empfohlen")), kind == Flags);
     }
@@ -371,9 +402,9 @@ private slots:
         QCOMPARE(NumberedRows(pdf.pages[0].layout), sheetRows);
     }
 
-    // The sheet names no answer, the key each once; every number stands once (on the map sheet
-    // twice: on the map and in the table), so no label is written a second time, for a halo or
-    // otherwise. Berlin, Hamburg and Bremen are both a state and its capital.
+    // No word is drawn over itself (a halo or bold made of copies); the sheet names no answer,
+    // the key each once; every number stands once (on the map sheet twice: on the map and in the
+    // table). Berlin, Hamburg and Bremen are both a state and its capital.
     void nothingTwice_data() { SheetRows(); }
     void nothingTwice()
     {
@@ -393,7 +424,12 @@ private slots:
                 if (capitals)
                     shown << Capital(s);
             }
-            const QList<Word> body = BodyWords(pdf.pages[page].words);
+            const QList<Word> &words = pdf.pages[page].words;
+            for (qsizetype i = 0; i < words.size(); ++i)
+                for (qsizetype j = i + 1; j < words.size(); ++j)
+                    QVERIFY2(words[i].text != words[j].text || !words[i].mm.intersects(words[j].mm),
+                             qPrintable(QStringLiteral("page %1: „%2“ drawn over itself").arg(page + 1).arg(words[i].text)));
+            const QList<Word> body = BodyWords(words);
             for (const QString &answer : Answers())
                 QVERIFY2(Count(body, answer) == shown.count(answer),
                          qPrintable(QStringLiteral("page %1: „%2“ %3 times, not %4")
