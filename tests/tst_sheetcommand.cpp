@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(file.readAll(), old);
     }
 
-    // --help lists every option and value, on stdout, with nothing written.
+    // --help lists every option and its values, on stdout, with nothing written.
     void help_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -259,9 +259,13 @@ private slots:
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString());
-        for (const char *word : {"--arbeitsblatt", "karte", "hauptstaedte", "flaggen", "--umgekehrt", "--variante",
-                                 "1 bis 9999", "--ohne-loesung", "--papier", "A4", "Letter", "--ausgabe", "--help",
-                                 "--version", "Rückgabewert"})
+        // Each option on a line of its own, besides the synopsis.
+        for (const char *option : {"arbeitsblatt", "umgekehrt", "variante", "ohne-loesung", "papier", "ausgabe", "help",
+                                   "version"})
+            QVERIFY2(run.out.contains(QRegularExpression(QStringLiteral("^ +(-[a-z], )?--%1 ").arg(QLatin1String(option)),
+                                                         QRegularExpression::MultilineOption)),
+                     option);
+        for (const char *word : {"karte", "hauptstaedte", "flaggen", "1 bis 9999", "A4", "Letter", "Rückgabewert"})
             QVERIFY2(run.out.contains(U(word)), word);
         QCOMPARE(Entries(folder.path()), QStringList());
     }
