@@ -111,8 +111,8 @@ QMap<int, QStringList> NumberedRows(const QString &layout)
     return rows;
 }
 
-// The words below the header's first line and the line under it: the variant's number, which
-// follows "Variante", is left out.
+// A page's words but the variant's number, which follows "Variante" in the header (and in the
+// key's line under it).
 QList<Word> BodyWords(const QList<Word> &words)
 {
     QList<Word> body;
