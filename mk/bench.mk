@@ -19,6 +19,7 @@ bench: bench-build
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_learn
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_progress
 	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_facts
+	QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/bench_sheet
 	bash bench/windows-instructions $(BENCH_BUILD)
 	bash bench/startup $(BENCH_BUILD)
 	bash bench/startup $(BENCH_BUILD) -b barewindow-modules

@@ -1,5 +1,6 @@
 #include "platform/pdfout.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMarginsF>
@@ -44,11 +45,16 @@ bool WritePdf(const QString &path, const QPageSize &size, const QString &title, 
     };
     if (QFileInfo(path).isDir())
         return fail(QStringLiteral("Das ist ein Ordner."));
+    // Unbuffered, so that a write cut short (a full disk) comes back short at once.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(WhyNotWritten(path, file));
+    // The pages are made in memory and written in one go: QFile reports a write that stops part
+    // of the way without an error, which would commit a cut-off file in place of the old one.
+    QBuffer pages;
+    pages.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pages);
         writer.setResolution(cPdfResolution);
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Velora"));
@@ -64,6 +70,10 @@ bool WritePdf(const QString &path, const QPageSize &size, const QString &title, 
             file.cancelWriting();
             return fail(QStringLiteral("Die Seiten ließen sich nicht zeichnen."));
         }
+    }
+    if (file.write(pages.data()) != pages.size()) {
+        file.cancelWriting();
+        return fail(QStringLiteral("Sie ließ sich nur zum Teil schreiben. Ist der Datenträger voll?"));
     }
     if (!file.commit())
         return fail(WhyNotWritten(path, file));

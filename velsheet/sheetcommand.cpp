@@ -111,7 +111,12 @@ TCommand ParseCommandLine(const QStringList &arguments)
         for (const QString &name : cValueOptions)
             if (arguments.endsWith(QStringLiteral("--") + name))
                 return Fail(QStringLiteral("Nach --%1 fehlt der Wert.").arg(name));
-        return Fail(QStringLiteral("Die Angaben sind unvollständig: %1").arg(parser.errorText()));
+        for (const QString &name : {cReversed, cNoKey, QStringLiteral("help"), QStringLiteral("version")})
+            for (const QString &argument : arguments.mid(1))
+                if (argument.startsWith(QStringLiteral("--") + name + QLatin1Char('=')))
+                    return Fail(QStringLiteral("Die Option --%1 nimmt keinen Wert an.").arg(name));
+        // The parser's own text is English.
+        return Fail(QStringLiteral("Die Angaben sind unvollständig."));
     }
     if (parser.isSet(QStringLiteral("help")))
         return Just(TCommand::TAction::Help);

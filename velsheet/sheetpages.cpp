@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTransform>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/pdfout.h"
@@ -169,6 +170,44 @@ void PaintNumber(TPage &pg, QPointF centre, int number)
     pg.p.drawText(QRectF(centre - QPointF(r, r), QSizeF(2 * r, 2 * r)), Qt::AlignCenter, QString::number(number));
 }
 
+// How far `p` lies from the nearest edge of the rings.
+double Room(const QList<QPolygonF> &rings, QPointF p)
+{
+    double room = std::numeric_limits<double>::max();
+    for (const QPolygonF &ring : rings)
+        for (qsizetype i = 0; i + 1 < ring.size(); ++i) {
+            const QPointF a = ring[i], v = ring[i + 1] - a;
+            const double length2 = QPointF::dotProduct(v, v);
+            const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, v) / length2, 0.0, 1.0) : 0.0;
+            room = std::min(room, QLineF(p, a + t * v).length());
+        }
+    return room;
+}
+
+// Where a state's number goes: at its label point if the disc fits inside the state there, else
+// at the point of the state farthest from its border. The label point is placed for the screen's
+// text, and leaves the disc over the border in Saarland and in Bremen's box.
+QPointF NumberPlace(const QPainterPath &state, QPointF label, double radius)
+{
+    const QList<QPolygonF> rings = state.toSubpathPolygons();
+    double room = state.contains(label) ? Room(rings, label) : 0.0;
+    if (room >= radius)
+        return label;
+    // A grid over the state, then finer ones around the best point so far.
+    QPointF best = label;
+    QRectF area = state.boundingRect();
+    double step = std::max(area.width(), area.height()) / 40;
+    for (int pass = 0; pass < 3; ++pass, step /= 8) {
+        for (double y = area.top(); y <= area.bottom(); y += step)
+            for (double x = area.left(); x <= area.right(); x += step)
+                if (const QPointF p(x, y); state.contains(p))
+                    if (const double r = Room(rings, p); r > room)
+                        room = r, best = p;
+        area = QRectF(best - QPointF(step, step), QSizeF(2 * step, 2 * step));
+    }
+    return best;
+}
+
 void PaintMap(TPage &pg, const QRectF &viewMm, const TSheetOrder &order)
 {
     const map::TMapLayout layout = map::LayoutMap(viewMm.size());
@@ -203,8 +242,9 @@ void PaintMap(TPage &pg, const QRectF &viewMm, const TSheetOrder &order)
     for (int k = 1; k <= cNumStates; ++k) {
         const int s = order[std::size_t(k - 1)];
         const int inset = map::InsetOf(s);
-        const QPointF place = inset >= 0 ? layout.insets[std::size_t(inset)].toView.map(map::LabelPoint(s))
-                                         : layout.toView.map(map::LabelPoint(s));
+        const QPointF place = inset >= 0 ? NumberPlace(layout.insets[std::size_t(inset)].path,
+                                                       layout.insets[std::size_t(inset)].toView.map(map::LabelPoint(s)), cDiscMm)
+                                         : NumberPlace(layout.paths[s], layout.toView.map(map::LabelPoint(s)), cDiscMm);
         PaintNumber(pg, toPage.map(place), k);
     }
 }
