@@ -107,6 +107,10 @@ private slots:
         QTest::newRow("papier A4")
             << QStringList{"--papier", "A4", "--arbeitsblatt", "hauptstaedte", "--variante", "5", "--ausgabe", "blatt.pdf"}
             << 2 << a4 << capitals << 5;
+        // One dash, as the parser also takes them: the command line, not the quiz's window.
+        QTest::newRow("one dash")
+            << QStringList{"-arbeitsblatt", "karte", "-variante", "12", "-ausgabe", "blatt.pdf"}
+            << 2 << a4 << map << 12;
         QTest::newRow("values after =")
             << QStringList{"--ausgabe=blatt.pdf", "--arbeitsblatt=karte", "--variante=9999", "--papier=Letter", "--ohne-loesung"}
             << 1 << letter << map << 9999;

@@ -73,15 +73,18 @@ bool SingleValue(const QCommandLineParser &parser, const QString &name, QString 
 
 bool WantsCommandLine(int argc, const char *const *argv)
 {
-    static const char *const own[] = {"--arbeitsblatt", "--umgekehrt", "--variante", "--ohne-loesung",
-                                      "--papier", "--ausgabe", "--help", "--version"};
+    // The parser takes "-variante" as "--variante", so both are ours; anything else (Qt's own
+    // -style, -platform, ...) is left to the quiz, as before.
+    static const char *const own[] = {"arbeitsblatt", "umgekehrt", "variante", "ohne-loesung",
+                                      "papier", "ausgabe", "help", "version", "h", "v", "?"};
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
-        if (!std::strcmp(arg, "-h") || !std::strcmp(arg, "-v") || !std::strcmp(arg, "-?"))
-            return true;
-        for (const char *name : own) {
-            const std::size_t n = std::strlen(name);
-            if (!std::strncmp(arg, name, n) && (arg[n] == '\0' || arg[n] == '='))
+        if (arg[0] != '-')
+            continue;
+        const char *name = arg + (arg[1] == '-' ? 2 : 1);
+        for (const char *option : own) {
+            const std::size_t n = std::strlen(option);
+            if (!std::strncmp(name, option, n) && (name[n] == '\0' || name[n] == '='))
                 return true;
         }
     }
