@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/pdfout.h"
+#include "popplerpdf.h"
 #include "testutil.h"
 #include "velquiz/velquiz.h"
 #include "velreview/reviewprint.h"
@@ -33,13 +34,11 @@ QDateTime TestNow() { return QDateTime(QDate(2026, 3, 21), QTime(12, 0), Qt::UTC
 // What a program wrote on stdout; empty, with the failure logged, if it did not run to the end.
 QString Run(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning("%s failed: %s", qPrintable(program), p.readAllStandardError().constData());
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
+    QString error;
+    const QByteArray out = poppler::Run(program, args, &error);
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    return QString::fromUtf8(out);
 }
 
 // The text of a PDF's pages as pdftotext lays it out, one entry per non-empty line, each run of
@@ -68,34 +67,31 @@ QString PdfInfo(const QString &pdf, const QString &field)
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
-// A word of the page with its box, in points from the page's top left.
+// A word of the pages with its box, in points from its page's top left.
 struct TWord {
     QString text;
     QRectF box;
 };
 QList<TWord> PdfWords(const QString &pdf)
 {
-    const QString html = Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const poppler::Pdf read = poppler::Read(pdf);
+    if (!read.error.isEmpty())
+        qWarning("%s", qPrintable(read.error));
     QList<TWord> words;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
-        const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
-        words << TWord{m.captured(5), QRectF(from, to)};
-    }
+    for (const poppler::Page &page : read.pages)
+        for (const poppler::Word &w : page.words)
+            words << TWord{w.text, QRectF(w.mm.topLeft() / poppler::kMmPerPt, w.mm.size() / poppler::kMmPerPt)};
     return words;
 }
 
 // The first page rendered by pdftoppm at `dpi`.
-QImage PdfPicture(const QString &pdf, int dpi, const QString &folder)
+QImage PdfPicture(const QString &pdf, int dpi)
 {
-    const QString stem = QDir(folder).filePath(QStringLiteral("seite"));
-    Run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
-                                     QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                     QStringLiteral("-singlefile"), pdf, stem});
-    return QImage(stem + QStringLiteral(".png"));
+    QString error;
+    const QImage page = poppler::Render(pdf, 1, dpi, &error);
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    return page;
 }
 
 using testutil::ModalDriver;
@@ -239,7 +235,7 @@ private slots:
 
         // Black and white: no pixel of any colour, and the wrong rows on grey, the right on white,
         // beside the row number, inside the table's left edge.
-        const QImage page = PdfPicture(pdf, 100, dir->path());
+        const QImage page = PdfPicture(pdf, 100);
         QVERIFY(!page.isNull());
         for (int y = 0; y < page.height(); ++y)
             for (int x = 0; x < page.width(); ++x) {

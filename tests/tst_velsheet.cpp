@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -18,6 +17,7 @@
 #include <QTest>
 
 #include "expected.h"
+#include "popplerpdf.h"
 #include "testutil.h"
 #include "velquiz/velquiz.h"
 #include "velsheet/velsheet.h"
@@ -30,25 +30,16 @@ namespace {
 // number k is this state (1 to 16, alphabetical).
 constexpr int kVariant12[16] = {2, 5, 12, 16, 9, 10, 7, 14, 1, 15, 6, 11, 8, 3, 13, 4};
 
-QString Pdftotext(const QString &file, int page)
+// Each page's text as pdftotext lays it out; none when the file cannot be read.
+QStringList PageTexts(const QString &file)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                          QStringLiteral("-l"), QString::number(page), file, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("(pdftotext failed: %1)").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int Pages(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {file});
-    p.waitForFinished(30000);
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
-            .match(QString::fromUtf8(p.readAllStandardOutput()));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
+    const poppler::Pdf pdf = poppler::Read(file);
+    if (!pdf.error.isEmpty())
+        qWarning("%s", qPrintable(pdf.error));
+    QStringList texts;
+    for (const poppler::Page &page : pdf.pages)
+        texts << page.layout;
+    return texts;
 }
 
 // The key's rows as "k state capital", read from the page's text.
@@ -238,8 +229,9 @@ private slots:
             QString offered;
             QCOMPARE(SaveAs(target, &offered), QStringList{});
             QCOMPARE(offered, QStringLiteral("arbeitsblatt-karte-variante-12.pdf"));
-            QCOMPARE(Pages(target), 2);
-            const QString page1 = Pdftotext(target, 1), page2 = Pdftotext(target, 2);
+            const QStringList pages = PageTexts(target);
+            QCOMPARE(pages.size(), 2);
+            const QString &page1 = pages[0], &page2 = pages[1];
             QVERIFY(page1.contains(QStringLiteral("Die Bundesländer auf der Karte")));
             QVERIFY(page1.contains(QStringLiteral("Variante 12")));
             QVERIFY(!page1.contains(QStringLiteral("Lösung")));
@@ -250,7 +242,7 @@ private slots:
             QTest::mouseClick(sheet->cbKey, Qt::LeftButton);
             const QString alone = dir->filePath(QStringLiteral("ohne.pdf"));
             QCOMPARE(SaveAs(alone), QStringList{});
-            QCOMPARE(Pages(alone), 1);
+            QCOMPARE(PageTexts(alone).size(), 1);
         });
     }
 
@@ -274,16 +266,17 @@ private slots:
             Choose(12, "rbMap");
             const QString copies = dir->filePath(QStringLiteral("klasse.pdf"));
             PrintTo(sheet->btPrint, copies, 3);
-            QCOMPARE(Pages(copies), 3);
-            for (int page = 1; page <= 3; ++page) {
-                const QString text = Pdftotext(copies, page);
+            const QStringList sheets = PageTexts(copies);
+            QCOMPARE(sheets.size(), 3);
+            for (const QString &text : sheets) {
                 QVERIFY(text.contains(QStringLiteral("Variante 12")));
                 QVERIFY(!text.contains(QStringLiteral("Lösung")));
             }
             const QString key = dir->filePath(QStringLiteral("loesung.pdf"));
             PrintTo(sheet->btPrintKey, key, 1);
-            QCOMPARE(Pages(key), 1);
-            QCOMPARE(KeyRows(Pdftotext(key, 1)), Variant12Rows());
+            const QStringList keyPages = PageTexts(key);
+            QCOMPARE(keyPages.size(), 1);
+            QCOMPARE(KeyRows(keyPages[0]), Variant12Rows());
         });
     }
 
