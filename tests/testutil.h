@@ -231,6 +231,19 @@ protected:
     int stateOnScreen() const { return StateIndex(w->edLand->text()); }
 };
 
+// How question q (1-based) of a scripted quiz is answered: a mix of right, wrong, blank-trailing
+// and empty answers, the same in every test that plays one.
+enum class Plan { Right, Other, TrailingBlank, Empty };
+inline Plan PlanFor(int q)
+{
+    switch (q) {
+    case 2: case 9: case 12: case 15: return Plan::Other;
+    case 3: return Plan::TrailingBlank;
+    case 4: return Plan::Empty;
+    default: return Plan::Right;
+    }
+}
+
 // Acts on each modal window as it comes up (a message box, a file or print dialog, and the window
 // under test itself, which `handle` passes over), once per showing, by `handle`.
 class ModalDriver : public QObject {

@@ -100,17 +100,8 @@ struct TBoxSeen {
     QString title, text;
 };
 
-// How question q of the played quiz is answered.
-enum class Plan { Right, Other, TrailingBlank, Empty };
-Plan PlanFor(int q)
-{
-    switch (q) {
-    case 2: case 9: case 12: case 15: return Plan::Other;
-    case 3: return Plan::TrailingBlank;
-    case 4: return Plan::Empty;
-    default: return Plan::Right;
-    }
-}
+using testutil::Plan;
+using testutil::PlanFor;
 
 } // namespace
 
@@ -119,7 +110,6 @@ class TestReviewPrint : public QObject, protected testutil::WindowsFixture {
 
     std::optional<QTemporaryDir> dir;
     QString documents; // the user's documents folder, inside dir
-
 
     // In the file dialog as a user does it: the offered name and folder noted, a name typed over
     // the offered one, Return.
@@ -138,6 +128,25 @@ class TestReviewPrint : public QObject, protected testutil::WindowsFixture {
         QTest::keyClick(edit, Qt::Key_Return);
         if (dialog->isVisible())
             dialog->reject(); // so that the test fails rather than waits
+    }
+
+    // When the review comes up: "Als PDF speichern…", `name` typed into the file dialog, any
+    // message box noted and closed; whether the review is still open after.
+    static void SaveFromReview(MessageBoxWatcher &boxes, const QString &name, QString *offered, QString *offeredFolder,
+                               QList<TBoxSeen> *warnings, bool *openAfter)
+    {
+        boxes.onReview = [=](TfVelReview *r) {
+            ModalDriver driver([=](QWidget *m) {
+                if (auto *dialog = qobject_cast<QFileDialog *>(m))
+                    SaveAs(dialog, name, offered, offeredFolder);
+                else if (auto *box = qobject_cast<QMessageBox *>(m)) {
+                    *warnings << TBoxSeen{box->windowTitle(), box->text()};
+                    QTest::keyClick(box, Qt::Key_Return);
+                }
+            });
+            Click(r->btPdf);
+            *openAfter = r->isVisible();
+        };
     }
 
     // Plays a whole quiz of the manual capitals by PlanFor; returns each row as the printout
@@ -203,18 +212,7 @@ private slots:
         QString offered, offeredFolder;
         QList<TBoxSeen> warnings;
         bool openAfter = false;
-        boxes.onReview = [&](TfVelReview *r) {
-            ModalDriver driver([&](QWidget *m) {
-                if (auto *dialog = qobject_cast<QFileDialog *>(m))
-                    SaveAs(dialog, U("Klasse 7b"), &offered, &offeredFolder);
-                else if (auto *box = qobject_cast<QMessageBox *>(m)) {
-                    warnings << TBoxSeen{box->windowTitle(), box->text()};
-                    box->close();
-                }
-            });
-            Click(r->btPdf);
-            openAfter = r->isVisible();
-        };
+        SaveFromReview(boxes, U("Klasse 7b"), &offered, &offeredFolder, &warnings, &openAfter);
         const QStringList rows = playKind2();
         QCOMPARE(boxes.reviews.size(), 1);
         QVERIFY(warnings.isEmpty());
@@ -354,18 +352,7 @@ private slots:
         QString offered, offeredFolder;
         QList<TBoxSeen> warnings;
         bool openAfter = false;
-        boxes.onReview = [&](TfVelReview *r) {
-            ModalDriver driver([&](QWidget *m) {
-                if (auto *dialog = qobject_cast<QFileDialog *>(m))
-                    SaveAs(dialog, U("fehlt/Auswertung.pdf"), &offered, &offeredFolder);
-                else if (auto *box = qobject_cast<QMessageBox *>(m)) {
-                    warnings << TBoxSeen{box->windowTitle(), box->text()};
-                    QTest::keyClick(box, Qt::Key_Return);
-                }
-            });
-            Click(r->btPdf);
-            openAfter = r->isVisible();
-        };
+        SaveFromReview(boxes, U("fehlt/Auswertung.pdf"), &offered, &offeredFolder, &warnings, &openAfter);
         testutil::KindItem(w, 2)->trigger();
         Click(w->btQuestion);
         Click(w->btQuestion);

@@ -83,17 +83,8 @@ QStringList ReachableNames(QAccessibleInterface *item)
     return names;
 }
 
-// How question q (1-based) of a scripted quiz is answered.
-enum class Plan { Right, Other, TrailingBlank, Empty };
-Plan PlanFor(int q)
-{
-    switch (q) {
-    case 2: case 9: case 12: case 15: return Plan::Other;
-    case 3: return Plan::TrailingBlank;
-    case 4: return Plan::Empty;
-    default: return Plan::Right;
-    }
-}
+using testutil::Plan;
+using testutil::PlanFor;
 
 } // namespace
 
