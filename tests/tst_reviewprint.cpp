@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include "platform/clock.h"
 #include "platform/pdfout.h"
@@ -29,7 +30,7 @@ using testutil::MessageBoxWatcher;
 namespace {
 
 // A Saturday noon in UTC: the same date in every time zone a test machine runs in.
-QDateTime TestNow() { return QDateTime(QDate(2026, 3, 21), QTime(12, 0), Qt::UTC); }
+QDateTime TestNow() { return QDateTime(QDate(2026, 3, 21), QTime(12, 0), QTimeZone::utc()); }
 
 // What a program wrote on stdout; empty, with the failure logged, if it did not run to the end.
 QString Run(const QString &program, const QStringList &args)
