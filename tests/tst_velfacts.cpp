@@ -670,7 +670,9 @@ private slots:
         // "Schließen" closes too, the focus starting on the map.
         bool mapFocused = false;
         WhenShown(facts, [&] {
-            mapFocused = QApplication::focusWidget() == facts->mvFacts;
+            // The window's own focus child: the application's waits for the window to be
+            // activated, which a loaded machine may not have done yet.
+            mapFocused = facts->focusWidget() == facts->mvFacts;
             testutil::Click(facts->btClose);
         });
         QCOMPARE(facts->ShowModal(TH, AllOpen()), int(QDialog::Rejected));
