@@ -222,7 +222,10 @@ void BM_SheetPdfFloor(benchmark::State &state)
     const QString path = Folder().filePath(QStringLiteral("floor.pdf"));
     for (auto _ : state) {
         QFile file(path);
-        file.open(QIODevice::WriteOnly);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("the floor's file cannot be written");
+            break;
+        }
         QPdfWriter writer(&file);
         writer.setResolution(vel::cPdfResolution);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,

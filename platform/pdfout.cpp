@@ -52,7 +52,8 @@ bool WritePdf(const QString &path, const QPageSize &size, const QString &title, 
     // The pages are made in memory and written in one go: QFile reports a write that stops part
     // of the way without an error, which would commit a cut-off file in place of the old one.
     QBuffer pages;
-    pages.open(QIODevice::WriteOnly);
+    if (!pages.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("Für die Seiten ist kein Speicher frei."));
     {
         QPdfWriter writer(&pages);
         writer.setResolution(cPdfResolution);
