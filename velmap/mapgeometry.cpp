@@ -103,6 +103,8 @@ int Checked(int state)
     return std::clamp(state, 1, cStates);
 }
 
+} // namespace
+
 double SegmentDistance(QPointF p, QPointF a, QPointF b)
 {
     const QPointF d = b - a;
@@ -111,8 +113,6 @@ double SegmentDistance(QPointF p, QPointF a, QPointF b)
     const QPointF q = a + t * d - p;
     return std::hypot(q.x(), q.y());
 }
-
-} // namespace
 
 QPointF Project(double lonDeg, double latDeg)
 {

@@ -66,6 +66,9 @@ TMapLayout LayoutMap(QSizeF view);
 // outside every state the nearest one within `marginPx`; else 0.
 int StateAt(const TMapLayout &layout, QPointF p, double marginPx = 6.0);
 
+// The distance from `p` to the segment from `a` to `b`.
+double SegmentDistance(QPointF p, QPointF a, QPointF b);
+
 // The inset index (0 to 2) that shows `state`, or -1.
 int InsetOf(int state);
 

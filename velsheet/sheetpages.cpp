@@ -175,12 +175,8 @@ double Room(const QList<QPolygonF> &rings, QPointF p)
 {
     double room = std::numeric_limits<double>::max();
     for (const QPolygonF &ring : rings)
-        for (qsizetype i = 0; i + 1 < ring.size(); ++i) {
-            const QPointF a = ring[i], v = ring[i + 1] - a;
-            const double length2 = QPointF::dotProduct(v, v);
-            const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, v) / length2, 0.0, 1.0) : 0.0;
-            room = std::min(room, QLineF(p, a + t * v).length());
-        }
+        for (qsizetype i = 0; i + 1 < ring.size(); ++i)
+            room = std::min(room, map::SegmentDistance(p, ring[i], ring[i + 1]));
     return room;
 }
 
