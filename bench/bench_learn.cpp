@@ -135,7 +135,7 @@ void BM_LearnReadSchedule(benchmark::State &state)
             state.SkipWithError("not every row read");
         for (int kind = 1; kind <= cLearnKinds; ++kind) {
             // Not const: Google Benchmark 1.8 takes no const reference of a large value.
-            TLearnStates states = LearnSchedule(r.answers, kind);
+            TLearnStates states = LearnSchedule(r.answers, kind, r.readAt);
             benchmark::DoNotOptimize(states);
         }
     }
@@ -163,7 +163,7 @@ void BM_LearnSchedule(benchmark::State &state)
     for (auto _ : state) {
         for (int kind = 1; kind <= cLearnKinds; ++kind) {
             // Not const: Google Benchmark 1.8 takes no const reference of a large value.
-            TLearnStates states = LearnSchedule(r.answers, kind);
+            TLearnStates states = LearnSchedule(r.answers, kind, r.readAt);
             benchmark::DoNotOptimize(states);
         }
     }
@@ -220,7 +220,7 @@ void BM_LearnDueRound(benchmark::State &state)
     const TLearnRead r = log.read();
     const QDate today(2026, 12, 1);
     for (auto _ : state) {
-        const QList<int> round = LearnDueRound(LearnSchedule(r.answers, 1), today, vel::Random());
+        const QList<int> round = LearnDueRound(LearnSchedule(r.answers, 1, r.readAt), today, vel::Random());
         benchmark::DoNotOptimize(round.size());
     }
 }
@@ -240,7 +240,7 @@ void BM_LearnDueMenu(benchmark::State &state)
         if (!warm)
             log.emplace(path);
         const TLearnRead r = log->read();
-        const QList<int> round = LearnDueRound(LearnSchedule(r.answers, 1), today, vel::Random());
+        const QList<int> round = LearnDueRound(LearnSchedule(r.answers, 1, r.readAt), today, vel::Random());
         benchmark::DoNotOptimize(round.size());
     }
 }

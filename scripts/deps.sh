@@ -7,9 +7,10 @@ what=${1:-test}
 . "$(dirname "$0")/release-names.sh"
 # Building and running: the compiler and Qt, libjpeg, the fonts the windows are designed with,
 # Qt's German texts and its Wayland plugin, for Wayland sessions; the SVG icon engine for the
-# window icon; Qt's SQLite driver, a plugin, for the learning record (Lernstand).
+# window icon; Qt's SQLite driver, a plugin, for the learning record (Lernstand), and SQLite's
+# own headers, for what the record asks SQLite directly.
 run_pkgs=(cmake make g++ pkg-config
-          qt6-base-dev qt6-base-dev-tools qt6-svg-dev "$svg_plugins" libgl-dev libqt6sql6-sqlite
+          qt6-base-dev qt6-base-dev-tools qt6-svg-dev "$svg_plugins" libgl-dev libqt6sql6-sqlite libsqlite3-dev
           libjpeg-dev
           fonts-dejavu-core qt6-translations-l10n qt6-wayland)
 # The tests: Google Benchmark (built with them, so that it keeps compiling) and an X server to

@@ -19,14 +19,23 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "expected.h"
 #include "platform/clock.h"
+#include "platform/failreason.h"
 #include "velprogress/learnlog.h"
 
 using expected::U;
@@ -124,19 +133,29 @@ const char *const kSchema =
     "CREATE TABLE answers (id INTEGER PRIMARY KEY, at TEXT, kind INTEGER, state INTEGER, answer TEXT, correct INTEGER)";
 
 // A child process of this test program that records answers "<tag>-0", "<tag>-1", ... into a
-// log and prints each number recorded; after `count` answers (-1: never) it ends normally or
-// kills itself with SIGKILL.
+// log and prints the number of each answer once it is in the file (another child may hold the
+// file for a moment: the answer then waits in memory and is written with the next); after
+// `count` answers (-1: never) it writes what still waits, and ends normally or kills itself with
+// SIGKILL.
 int Child(const QString &path, int count, const QString &tag, const QString &end)
 {
     TLearnLog log(path);
-    for (int i = 0; count < 0 || i < count; ++i) {
-        if (!log.record(1 + i % 6, 1 + i % 16, tag + QLatin1Char('-') + QString::number(i), i % 3 != 0)) {
-            std::fprintf(stderr, "record %d failed: %s\n", i, qPrintable(log.takeMessages().join(QLatin1Char(' '))));
-            return 1;
-        }
-        std::printf("%d\n", i);
+    int committed = 0;
+    const auto acknowledge = [&](int given) {
+        for (const int in = given - int(log.pendingCount()); committed < in; ++committed)
+            std::printf("%d\n", committed);
         std::fflush(stdout);
+    };
+    for (int i = 0; count < 0 || i < count; ++i) {
+        log.record(1 + i % 6, 1 + i % 16, tag + QLatin1Char('-') + QString::number(i), i % 3 != 0);
+        acknowledge(i + 1);
     }
+    if (!log.flush(cLearnExitWaitMs)) {
+        std::fprintf(stderr, "%lld answers not written: %s\n", static_cast<long long>(log.pendingCount()),
+                     qPrintable(log.takeMessages().join(QLatin1Char(' '))));
+        return 1;
+    }
+    acknowledge(count);
     if (end == QLatin1String("kill"))
         std::raise(SIGKILL);
     return 0;
@@ -179,6 +198,97 @@ private:
     QString error_;
 };
 
+// A child of this test program that holds `path` with `sql` ("BEGIN IMMEDIATE") for `ms`
+// milliseconds, as another program would: it prints "held" once it has the lock and "released"
+// once it has let go.
+int Hold(const QString &path, const QString &sql, int ms)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hold"));
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        return 1;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "cannot hold %s: %s\n", qPrintable(path), qPrintable(q.lastError().text()));
+        return 1;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    ::usleep(useconds_t(ms) * 1000);
+    q.exec(QStringLiteral("ROLLBACK"));
+    q.clear();
+    db.close();
+    std::printf("released\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+// Reads a child's standard output until it has printed `line`, the event loop running meanwhile.
+bool WaitForLine(QProcess *p, const QByteArray &line, QByteArray &out, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains(line + '\n')) {
+        if (t.elapsed() > ms || (p->state() != QProcess::Running && p->bytesAvailable() == 0))
+            return false;
+        QTest::qWait(10);
+        out += p->readAllStandardOutput();
+    }
+    return true;
+}
+
+// The journal a file keeps, from its header: 1 the rollback journal, 2 WAL (bytes 18 and 19); -1
+// when it cannot be read. Read in a child process: closing a descriptor of the file here would
+// drop the POSIX locks that this process's SQLite connections hold on it.
+int HeaderJournal(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        unsigned char head[20];
+        const int fd = ::open(name.constData(), O_RDONLY);
+        ::_exit(fd >= 0 && ::pread(fd, head, 20, 0) == 20 && head[18] == head[19] && head[18] < 100 ? head[18] : 255);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A mount table that puts `folder` on a file system of type `type`, above a local root.
+QByteArray MountTable(const QString &folder, const QString &type)
+{
+    QByteArray point = QFile::encodeName(folder);
+    point.replace("\\", "\\134").replace(" ", "\\040");
+    return "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+           "95 22 0:52 /export " + point + " rw,relatime shared:50 - " + type.toUtf8() + " server:/export rw\n";
+}
+
+// Whether a shared mapping of a file named "<folder>/probe-shm" works, as SQLite makes WAL's.
+bool SharedMapWorks(const QString &folder)
+{
+    const QByteArray name = QFile::encodeName(folder + QStringLiteral("/probe-shm"));
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT, 0600);
+    if (fd < 0)
+        return false;
+    bool works = false;
+    if (::ftruncate(fd, 32768) == 0) {
+        void *map = ::mmap(nullptr, 32768, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        works = map != MAP_FAILED;
+        if (works)
+            ::munmap(map, 32768);
+    }
+    ::close(fd);
+    ::unlink(name.constData());
+    return works;
+}
+
+const QString kLockMessage = QStringLiteral("Der Lernstand kann nicht gespeichert werden: die Datei ist gesperrt. "
+                                            "Das Quiz läuft weiter.");
+
 TLearnCaptions Captions()
 {
     TLearnCaptions c;
@@ -196,6 +306,31 @@ class TestLearnLog : public QObject {
 
     QTemporaryDir *dir = nullptr;
     QString file; // a fresh path below the temporary folder, for each test function
+
+    // A log on `path` writes every answer into the rollback journal without a message, after
+    // the rows the file `before` holds.
+    void ExpectEveryAnswer(const QString &path, const QStringList &before)
+    {
+        QStringList want = before;
+        {
+            TLearnLog log(path);
+            for (int i = 0; i < 3; ++i) {
+                want << QStringLiteral("n-%1").arg(i);
+                QVERIFY2(log.record(1, 1 + i, want.constLast(), true), qPrintable(log.takeMessages().join(' ')));
+            }
+            QCOMPARE(log.pendingCount(), qsizetype(0));
+            QVERIFY(log.takeMessages().isEmpty());
+            QStringList read;
+            for (const TLearnAnswer &a : log.read().answers)
+                read << a.answer;
+            QCOMPARE(read, want);
+        }
+        QCOMPARE(HeaderJournal(path), 1);
+        TLearnLog again(path);
+        QCOMPARE(again.read().answers.size(), want.size());
+        QVERIFY(again.record(1, 5, QStringLiteral("danach"), true));
+        QVERIFY(again.takeMessages().isEmpty());
+    }
 
 private slots:
     void initTestCase()
@@ -609,7 +744,7 @@ private slots:
         QVERIFY(log.takeMessages().isEmpty());
         TLearnLog again(file);
         QList<TLearnAnswer> all = first;
-        all << TLearnAnswer{kStart + 4500, 1, 4, QStringLiteral("Potsdam"), true};
+        all << TLearnAnswer{kStart + 6000, 1, 4, QStringLiteral("Potsdam"), true}; // the read took a reading too
         QCOMPARE(again.read().answers, all);
     }
 
@@ -706,29 +841,308 @@ private slots:
         QCOMPARE(raw.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 
-    // Another program holding the file longer than the log waits: told, and written afterwards.
-    void locked()
+    // Another program holds the file for 10 s while 20 answers are given: the window's timer goes
+    // on firing, nothing is said for the first seconds and the lock once after that, and within
+    // 2 s of the release every answer is in the file in order, with no further answer.
+    void lockedByAnotherProgram_data()
     {
-        TLearnLog log(file);
-        QVERIFY(log.record(1, 1, QStringLiteral("Stuttgart"), true));
-        {
-            TRaw raw(file);
-            QVERIFY(raw.exec(QStringLiteral("BEGIN IMMEDIATE")));
-            QVERIFY(raw.exec(QStringLiteral("INSERT INTO answers (at, kind, state, answer, correct) VALUES "
-                                            "('2026-12-01T09:00:00.000Z', 1, 2, 'fremd', 1)")));
-            QVERIFY(!log.record(1, 3, QStringLiteral("Berlin"), true));
-            QCOMPARE(log.takeMessages(), QStringList(U("Der Lernstand kann nicht gespeichert werden: die Datei ist "
-                                                       "gesperrt. Das Quiz läuft weiter.")));
-            QCOMPARE(log.pendingCount(), qsizetype(1));
-            QVERIFY(raw.exec(QStringLiteral("ROLLBACK")));
-        }
-        QVERIFY(log.flush());
-        QCOMPARE(log.read().answers,
-                 QList<TLearnAnswer>({{kStart, 1, 1, QStringLiteral("Stuttgart"), true},
-                                      {kStart + 1500, 1, 3, QStringLiteral("Berlin"), true}}));
+        QTest::addColumn<QString>("fileSystem"); // of the record's folder, as the mount table says
+        QTest::addColumn<QString>("hold");
+        QTest::addColumn<int>("journal");        // the file's header: 2 WAL, 1 the rollback journal
+        QTest::addColumn<bool>("readsHeld");     // whether reading must wait for the other program too
+        QTest::newRow("WAL, another program writing") << "ext4" << "BEGIN IMMEDIATE" << 2 << false;
+        QTest::newRow("rollback journal, another program writing") << "nfs4" << "BEGIN IMMEDIATE" << 1 << false;
+        QTest::newRow("rollback journal, another program holding it whole") << "nfs4" << "BEGIN EXCLUSIVE" << 1 << true;
     }
 
-    // Hostile rows are skipped and counted, the good ones returned in time order.
+    void lockedByAnotherProgram()
+    {
+        QFETCH(QString, fileSystem);
+        QFETCH(QString, hold);
+        QFETCH(int, journal);
+        QFETCH(bool, readsHeld);
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        const QString table = dir->filePath(QStringLiteral("mountinfo"));
+        QVERIFY(Write(table, MountTable(QFileInfo(file).absolutePath(), fileSystem)));
+        TLearnLog log(file, table);
+        int shown = 0;
+        log.setMessageHandler([&] { ++shown; });
+        QVERIFY(log.record(1, 1, QStringLiteral("vorher"), true));
+        QCOMPARE(log.read().answers.size(), 1);
+        QCOMPARE(HeaderJournal(file), journal);
+
+        QProcess holder;
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), file, hold, QStringLiteral("10000")});
+        QVERIFY(holder.waitForStarted(10000));
+        QByteArray out;
+        QVERIFY2(WaitForLine(&holder, "held", out), "the other program never held the file");
+
+        // The window's timer: its longest gap while the answers are given.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer tick;
+        tick.setInterval(20);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, sinceTick.restart());
+        });
+        sinceTick.start();
+        tick.start();
+        QStringList want{QStringLiteral("vorher")};
+        for (int i = 0; i < 20; ++i) {
+            const QString answer = QStringLiteral("a-%1").arg(i);
+            want << answer;
+            QVERIFY(!log.record(1 + i % 7, 1 + i % 16, answer, i % 2 == 0));
+            if (i == 8) // 3.2 s after the lock: not said yet
+                QVERIFY(log.takeMessages().isEmpty());
+            QTest::qWait(400);
+        }
+        QCOMPARE(log.pendingCount(), qsizetype(20));
+        // Reading never waits: the last state written, then the answers waiting, in order; where
+        // the other program holds the file whole, what was read before, and it says so.
+        const TLearnRead r = log.read();
+        QStringList read;
+        for (const TLearnAnswer &a : r.answers)
+            read << a.answer;
+        QCOMPARE(read, want);
+        QCOMPARE(r.busy, readsHeld);
+        QVERIFY(r.ok);
+        // The lock said once, after its first seconds.
+        QCOMPARE(log.takeMessages(), QStringList(kLockMessage));
+
+        QVERIFY2(WaitForLine(&holder, "released", out, 15000), "the other program never let go");
+        QElapsedTimer released;
+        released.start();
+        QTRY_COMPARE_WITH_TIMEOUT(log.pendingCount(), qsizetype(0), 2000);
+        tick.stop();
+        QVERIFY2(longestGap < 1000, qPrintable(QStringLiteral("the timer waited %1 ms").arg(longestGap)));
+        QVERIFY(holder.state() == QProcess::NotRunning || holder.waitForFinished(10000));
+        QCOMPARE(holder.exitCode(), 0);
+        TRaw raw(file);
+        QCOMPARE(raw.column(QStringLiteral("SELECT answer FROM answers ORDER BY id")), want);
+        QCOMPARE(HeaderJournal(file), journal);
+        QVERIFY(log.takeMessages().isEmpty());
+        QVERIFY(shown <= 1);
+    }
+
+    // kill -9 while answers wait for another program's lock: every answer written before is
+    // there, the file is sound; the waiting ones were only in the killed program's memory.
+    void killedWhilePending()
+    {
+        QProcess *child = StartChild(this, file, -1, QStringLiteral("p"), QStringLiteral("kill"));
+        QVERIFY(child->waitForStarted(10000));
+        QByteArray out;
+        while (Acknowledged(out) < 5 && child->state() == QProcess::Running) {
+            child->waitForReadyRead(10000);
+            out += child->readAllStandardOutput();
+        }
+        {
+            TRaw raw(file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            QVERIFY(raw.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QTest::qWait(500); // the child goes on answering into its memory
+            out += child->readAllStandardOutput();
+            const int before = Acknowledged(out);
+            QTest::qWait(500);
+            out += child->readAllStandardOutput();
+            QCOMPARE(Acknowledged(out), before); // nothing written while held
+            ::kill(pid_t(child->processId()), SIGKILL);
+            QVERIFY(child->waitForFinished(10000));
+            out += child->readAllStandardOutput();
+            QVERIFY(raw.exec(QStringLiteral("ROLLBACK")));
+        }
+        delete child;
+        const int acknowledged = Acknowledged(out);
+        QVERIFY(acknowledged >= 5);
+        TRaw raw(file);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QStringList want;
+        for (int i = 0; i < acknowledged; ++i)
+            want << QStringLiteral("p-%1").arg(i);
+        QCOMPARE(raw.column(QStringLiteral("SELECT answer FROM answers ORDER BY id")), want);
+    }
+
+    // Which mount holds a folder, and which file systems are a network's.
+    void mountType_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("network");
+        const QByteArray root = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n";
+        QTest::newRow("the root") << root << "/home/lea/.local/share/velora" << "ext4" << false;
+        QTest::newRow("an NFS home")
+            << root + "40 22 0:45 / /home rw,relatime shared:20 - nfs4 srv:/home rw,vers=4.2\n"
+            << "/home/lea/.local/share/velora" << "nfs4" << true;
+        QTest::newRow("the mount point itself")
+            << root + "40 22 0:45 / /home/lea rw - cifs //srv/lea rw\n" << "/home/lea" << "cifs" << true;
+        QTest::newRow("a name that only begins like the mount point")
+            << root + "40 22 0:45 / /home/le rw - nfs srv:/le rw\n" << "/home/lea" << "ext4" << false;
+        QTest::newRow("the longest mount point")
+            << root + "40 22 0:45 / /home rw - nfs4 srv:/home rw\n41 40 0:46 / /home/lea/local rw - ext4 /dev/sdb1 rw\n"
+            << "/home/lea/local/velora" << "ext4" << false;
+        QTest::newRow("the later of two mounts on one point")
+            << root + "40 22 0:45 / /home rw - ext4 /dev/sdb1 rw\n41 22 0:46 / /home rw - fuse.sshfs lea@srv: rw\n"
+            << "/home/lea" << "fuse.sshfs" << true;
+        QTest::newRow("optional fields, and a blank in the mount point")
+            << root + "40 22 0:45 / /media/Neuer\\040Ordner rw shared:7 master:3 - smb3 //srv/x rw\n"
+            << "/media/Neuer Ordner/velora" << "smb3" << true;
+        QTest::newRow("a local FUSE file system") << root + "40 22 0:45 / /home rw - fuse.bindfs /srv/home rw\n"
+                                                  << "/home/lea" << "fuse.bindfs" << false;
+        QTest::newRow("a broken line") << root + "40 22 0:45 / /home rw nfs4\n" << "/home/lea" << "ext4" << false;
+        QTest::newRow("no table") << QByteArray() << "/home/lea" << "" << false;
+    }
+
+    void mountType()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(QString, path);
+        QFETCH(QString, type);
+        QFETCH(bool, network);
+        QCOMPARE(LearnMountType(table, path), type);
+        QCOMPARE(IsNetworkFileSystem(LearnMountType(table, path)), network);
+    }
+
+    // On a network home the record keeps the rollback journal from the start; elsewhere WAL.
+    void networkHome_data()
+    {
+        QTest::addColumn<QString>("fileSystem");
+        QTest::addColumn<int>("journal");
+        QTest::newRow("NFS") << "nfs4" << 1;
+        QTest::newRow("SMB") << "cifs" << 1;
+        QTest::newRow("sshfs") << "fuse.sshfs" << 1;
+        QTest::newRow("a local disk") << "ext4" << 2;
+    }
+
+    void networkHome()
+    {
+        QFETCH(QString, fileSystem);
+        QFETCH(int, journal);
+        const QString folder = QFileInfo(file).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        const QString table = dir->filePath(QStringLiteral("mountinfo"));
+        QVERIFY(Write(table, MountTable(folder, fileSystem)));
+        {
+            TLearnLog log(file, table);
+            QVERIFY(log.record(1, 1, QStringLiteral("Stuttgart"), true));
+            QCOMPARE(HeaderJournal(file), journal);
+            // While open, a WAL file has its -wal beside it; the rollback journal leaves none.
+            QCOMPARE(QFileInfo::exists(file + QStringLiteral("-wal")), journal == 2);
+            QVERIFY(log.record(1, 2, QStringLiteral("München"), true));
+            QVERIFY(log.takeMessages().isEmpty());
+        }
+        // A record begun on a local disk, carried to a network home, leaves WAL there.
+        if (journal == 1) {
+            QVERIFY(QFile::remove(file));
+            {
+                TLearnLog local(file, dir->filePath(QStringLiteral("none")));
+                QVERIFY(local.record(1, 3, QStringLiteral("Berlin"), true));
+                QCOMPARE(HeaderJournal(file), 2);
+            }
+            TLearnLog log(file, table);
+            QVERIFY(log.record(1, 4, QStringLiteral("Potsdam"), true));
+            QCOMPARE(HeaderJournal(file), 1);
+            QCOMPARE(log.read().answers.size(), 2);
+            QVERIFY(log.takeMessages().isEmpty());
+        }
+    }
+
+    // Where a shared mapping of WAL's -shm fails (a FUSE mount with direct_io; here a shim
+    // preloaded by CTest, which refuses every shared mapping of a "-shm"), the record falls back
+    // to the rollback journal, without a message: every answer is written, also into a file
+    // that WAL was set on elsewhere.
+    void noSharedMemory()
+    {
+        if (qEnvironmentVariableIsEmpty("VELORA_SHM_SHIM"))
+            QSKIP("run by CTest as tst_learnlog_noshm, with the shim preloaded");
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QVERIFY2(!SharedMapWorks(QFileInfo(file).absolutePath()), "the shim does not refuse shared mappings");
+        // A record made where WAL works: a child without the shim.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("LD_PRELOAD"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), file, QStringLiteral("3"), QStringLiteral("w"), QStringLiteral("exit")});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(HeaderJournal(file), 2);
+        ExpectEveryAnswer(file, {QStringLiteral("w-0"), QStringLiteral("w-1"), QStringLiteral("w-2")});
+        // And a new one.
+        QVERIFY(QFile::remove(file));
+        ExpectEveryAnswer(file, {});
+    }
+
+    // The same on a real FUSE mount, bindfs with direct_io, where the kernel refuses a shared
+    // mapping.
+    void bindfsDirectIo()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting bindfs needs root");
+        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+        if (bindfs.isEmpty())
+            QSKIP("bindfs is not installed (scripts/deps.d/learning.txt)");
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")))
+            QSKIP("no /dev/fuse here (a container without FUSE)");
+        const QString source = dir->filePath(QStringLiteral("bind-source")), where = dir->filePath(QStringLiteral("bind"));
+        QVERIFY(QDir().mkpath(source) && QDir().mkpath(where));
+        QProcess mount;
+        mount.start(bindfs, {QStringLiteral("-o"), QStringLiteral("direct_io"), source, where});
+        if (!mount.waitForFinished(30000) || mount.exitCode() != 0)
+            QSKIP(qPrintable(QStringLiteral("bindfs cannot mount here: %1").arg(QString::fromLocal8Bit(mount.readAllStandardError()))));
+        const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(where).constData(), MNT_DETACH); });
+        if (SharedMapWorks(where))
+            QSKIP("a shared mapping works on this bindfs: nothing to fall back from");
+        ExpectEveryAnswer(where + QStringLiteral("/velora/lernstand.sqlite"), {});
+    }
+
+    // A folder on a read-only file system: the reason in German, naming no temporary file.
+    void readOnlyFolder()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a file system needs root");
+        const QString where = dir->filePath(QStringLiteral("ro"));
+        TMount mount(where, "1m");
+        if (!mount.mounted())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: %1").arg(mount.error())));
+        QVERIFY(QDir().mkpath(where + QStringLiteral("/velora")));
+        QVERIFY(::mount("velora-test", QFile::encodeName(where).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+        TLearnLog log(where + QStringLiteral("/velora/lernstand.sqlite"));
+        QVERIFY(!log.record(1, 1, QStringLiteral("Stuttgart"), true));
+        const QStringList messages = log.takeMessages();
+        QCOMPARE(messages, QStringList(U("Der Lernstand kann nicht gespeichert werden: das Dateisystem ist nur lesbar. "
+                                         "Das Quiz läuft weiter.")));
+    }
+
+    // The reasons for SQLite's codes, with and without the system's error number behind them.
+    void sqliteReasons_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("system");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full") << 13 << 0 << "die Platte ist voll";
+        QTest::newRow("disk I/O error, the disk full") << (10 | (13 << 8)) << ENOSPC << "die Platte ist voll";
+        QTest::newRow("busy") << 5 << 0 << "die Datei ist gesperrt";
+        QTest::newRow("locked, shared cache") << (6 | (1 << 8)) << 0 << "die Datei ist gesperrt";
+        QTest::newRow("cannot open, no rights") << 14 << EACCES << "keine Schreibrechte im Ordner /home/lea/velora";
+        QTest::newRow("cannot open, no folder") << 14 << ENOENT << "der Ordner fehlt";
+        QTest::newRow("read-only mount") << (8 | (3 << 8)) << EROFS << "das Dateisystem ist nur lesbar";
+        QTest::newRow("read-only file") << 8 << 0 << "keine Schreibrechte für die Datei /home/lea/velora/lernstand.sqlite";
+        QTest::newRow("shared memory") << (10 | (21 << 8)) << 0 << "Fehler 5386";
+        QTest::newRow("damaged") << 11 << 0 << "die Datei /home/lea/velora/lernstand.sqlite ist beschädigt";
+    }
+
+    void sqliteReasons()
+    {
+        QFETCH(int, code);
+        QFETCH(int, system);
+        QFETCH(QString, reason);
+        QCOMPARE(vel::SqliteReason(code, system, QStringLiteral("/home/lea/velora"),
+                                   QStringLiteral("/home/lea/velora/lernstand.sqlite")),
+                 reason);
+    }
+
+    // Hostile rows are skipped and counted, the good ones returned in the order written.
     void hostileRows()
     {
         {
@@ -776,9 +1190,9 @@ private slots:
         QVERIFY(r.ok);
         QCOMPARE(r.skipped, qsizetype(24));
         QCOMPARE(r.answers, QList<TLearnAnswer>({
-                                {1796112000000, 2, 3, QStringLiteral("Berlin"), false},
                                 {kStart, 1, 1, QStringLiteral("Stuttgart"), true},
                                 {kStart + 1500, 5, 16, QStringLiteral("16.jpg"), true},
+                                {1796112000000, 2, 3, QStringLiteral("Berlin"), false},
                                 {1796122800000, 6, 8, QString(1000, QLatin1Char('y')), true},
                             }));
         // Writing goes on beside them.
@@ -894,6 +1308,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--hold") == 0)
+        return Hold(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
         return Child(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]),
                      QString::fromLocal8Bit(argv[5]));

@@ -36,6 +36,16 @@ QList<TLearnAnswer> History(const QString &text, int kind, int state)
 
 QDate Day(const char *iso) { return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate); }
 
+std::int64_t Msecs(const char *iso)
+{
+    const QDateTime t = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+    Q_ASSERT(t.isValid() && t.timeSpec() == Qt::UTC);
+    return t.toMSecsSinceEpoch();
+}
+
+// A reading after every answer of the histories here: none of them lies in its future.
+constexpr std::int64_t kLater = 1893456000000; // 2030-01-01T00:00:00.000Z
+
 TLearnStatus Status(int box, const char *due)
 {
     TLearnStatus s;
@@ -135,7 +145,7 @@ private slots:
         QFETCH(int, total);
         const int kind = 1, state = 2;
         const QList<TLearnAnswer> answers = History(history, kind, state);
-        const TLearnStates states = LearnSchedule(answers, kind);
+        const TLearnStates states = LearnSchedule(answers, kind, kLater);
         const TLearnStatus &s = states[state];
         QCOMPARE(s.box, box);
         QCOMPARE(s.due, QDate::fromString(due, Qt::ISODate));
@@ -278,6 +288,98 @@ private slots:
         QTest::newRow("16") << 16 << U("Alle 16 fälligen Bundesländer wiederholt. Ende von diesem Velora.");
     }
 
+    // Answers in the order written, read at `now`: a time in the future or before the answer
+    // written ahead of it counts as the next answer's (or the reading's), never later.
+    void writtenOrder_data()
+    {
+        QTest::addColumn<QString>("history"); // in the order written
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("total");
+        QTest::newRow("a wrong answer from the future, then a right one")
+            << "2026-12-01T10:00:00Z r; 2031-06-01T10:00:00Z w; 2026-12-02T10:00:00Z r" << "2026-12-03T10:00:00Z" << 1
+            << "2026-12-03" << "2026-12-02T10:00:00Z" << 2 << 3;
+        QTest::newRow("a wrong answer from the future, the last one")
+            << "2026-12-01T10:00:00Z r; 2031-06-01T10:00:00Z w" << "2026-12-03T10:00:00Z" << 1 << "2026-12-04"
+            << "2026-12-03T10:00:00Z" << 1 << 2;
+        QTest::newRow("answered again after a wrong one from the future")
+            << "2031-06-01T10:00:00Z w; 2026-12-02T10:00:00Z r; 2026-12-05T10:00:00Z r" << "2026-12-06T10:00:00Z" << 2
+            << "2026-12-08" << "2026-12-05T10:00:00Z" << 2 << 3;
+        QTest::newRow("an earlier time written later")
+            << "2026-12-05T10:00:00Z r; 2026-12-01T10:00:00Z w" << "2026-12-10T10:00:00Z" << 1 << "2026-12-02"
+            << "2026-12-01T10:00:00Z" << 1 << 2;
+        QTest::newRow("in order and in the past: as stamped")
+            << "2026-12-01T10:00:00Z w; 2026-12-02T10:00:00Z r" << "2026-12-10T10:00:00Z" << 2 << "2026-12-05"
+            << "2026-12-02T10:00:00Z" << 1 << 2;
+    }
+
+    void writtenOrder()
+    {
+        QFETCH(QString, history);
+        QFETCH(QString, now);
+        QFETCH(int, box);
+        QFETCH(QString, due);
+        QFETCH(QString, last);
+        QFETCH(int, right);
+        QFETCH(int, total);
+        const QList<TLearnAnswer> answers = History(history, 1, 2);
+        const TLearnStatus s = LearnSchedule(answers, 1, Msecs(qPrintable(now)))[2];
+        QCOMPARE(s.box, box);
+        QCOMPARE(s.due, Day(qPrintable(due)));
+        QCOMPARE(s.last, Msecs(qPrintable(last)));
+        QCOMPARE(s.right, right);
+        QCOMPARE(s.total, total);
+        // The answers themselves keep their stamps.
+        QCOMPARE(answers, History(history, 1, 2));
+    }
+
+    // The counted times and the count of future ones, worked out by hand.
+    void countedTimes()
+    {
+        const QList<TLearnAnswer> answers = History(
+            "2026-12-01T10:00:00Z r; 2031-06-01T10:00:00Z w; 2026-12-02T10:00:00Z r; 2040-01-01T00:00:00Z r; "
+            "2026-11-30T10:00:00Z w; 2026-12-04T10:00:00Z r",
+            1, 2);
+        const std::int64_t now = Msecs("2026-12-03T10:00:00Z");
+        QCOMPARE(LearnCountedTimes(answers, now),
+                 QList<std::int64_t>({Msecs("2026-11-30T10:00:00Z"), Msecs("2026-11-30T10:00:00Z"),
+                                      Msecs("2026-11-30T10:00:00Z"), Msecs("2026-11-30T10:00:00Z"),
+                                      Msecs("2026-11-30T10:00:00Z"), Msecs("2026-12-03T10:00:00Z")}));
+        QCOMPARE(LearnFutureCount(answers, now), qsizetype(3));
+        QCOMPARE(LearnFutureCount(answers, Msecs("2041-01-01T00:00:00Z")), qsizetype(0));
+        QVERIFY(LearnCountedTimes({}, now).isEmpty());
+    }
+
+    void futureText_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << QString();
+        QTest::newRow("one") << 1 << U("1 Antwort trägt ein Datum in der Zukunft; sie zählt als zuletzt gegeben.");
+        QTest::newRow("three") << 3 << U("3 Antworten tragen ein Datum in der Zukunft; sie zählen als zuletzt gegeben.");
+        QTest::newRow("thousands") << 1500 << U("1.500 Antworten tragen ein Datum in der Zukunft; sie zählen als zuletzt gegeben.");
+    }
+
+    void futureText()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, text);
+        QCOMPARE(LearnFutureText(n), text);
+    }
+
+    // An answer from the future is on today's bar of the history, where it counts.
+    void historyFromTheFuture()
+    {
+        const QList<TLearnAnswer> answers = History("2026-12-09T08:00:00Z w; 2031-06-01T10:00:00Z r", 1, 4);
+        const QList<TLearnDay> days = LearnHistory(answers, 1, QDate(2026, 12, 10), Msecs("2026-12-10T12:00:00Z"));
+        QCOMPARE(days.size(), 30);
+        QCOMPARE(days[28], (TLearnDay{QDate(2026, 12, 9), 0, 1}));
+        QCOMPARE(days[29], (TLearnDay{QDate(2026, 12, 10), 1, 0}));
+    }
+
     void roundEnd()
     {
         QFETCH(int, n);
@@ -295,7 +397,7 @@ private slots:
             "2026-12-09T23:30:00Z r; "  // 10.12. local: today
             "2026-12-10T23:30:00Z r",   // 11.12. local: tomorrow
             1, 4);
-        const QList<TLearnDay> days = LearnHistory(answers, 1, QDate(2026, 12, 10));
+        const QList<TLearnDay> days = LearnHistory(answers, 1, QDate(2026, 12, 10), kLater);
         QCOMPARE(days.size(), 30);
         for (int i = 0; i < 30; ++i) {
             TLearnDay want{QDate(2026, 11, 11).addDays(i), 0, 0};

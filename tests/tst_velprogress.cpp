@@ -318,8 +318,13 @@ class TestVelProgress : public QObject {
 
     void writeHistory()
     {
+        // In the order of their days, as a program writes them: the record counts an answer
+        // written later as given later.
+        QList<Given> history(std::begin(kHistory), std::end(kHistory));
+        std::stable_sort(history.begin(), history.end(),
+                         [](const Given &a, const Given &b) { return a.month * 100 + a.day < b.month * 100 + b.day; });
         TLearnLog writer(file);
-        for (const Given &g : kHistory) {
+        for (const Given &g : history) {
             SetLocal(QDate(2026, g.month, g.day), 10);
             QVERIFY(writer.record(g.kind, g.state, QString::fromUtf8(g.answer), g.right));
         }

@@ -3,13 +3,15 @@
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
@@ -17,11 +19,15 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 
 #include "platform/clock.h"
+#include "platform/failreason.h"
+#include "platform/wholefile.h"
 
 // ---- Times ----
 
@@ -170,47 +176,145 @@ QByteArray LearnCsv(const QList<TLearnAnswer> &answers, const TLearnCaptions &ca
     return out;
 }
 
+// ---- Network homes ----
+
+namespace {
+
+// Octal escapes of the mount table's fields ("\040" for a blank), undone.
+QByteArray Unescape(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const char a = field[i + 1], b = field[i + 2], c = field[i + 3];
+            if (a >= '0' && a <= '3' && b >= '0' && b <= '7' && c >= '0' && c <= '7') {
+                out += char((a - '0') * 64 + (b - '0') * 8 + (c - '0'));
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+} // namespace
+
+QString LearnMountType(const QByteArray &mountTable, const QString &path)
+{
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray best, type;
+    qsizetype bestLength = -1;
+    for (const QByteArray &line : mountTable.split('\n')) {
+        // "36 35 98:0 /root /mount/point options [optional fields] - type source super-options"
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        const qsizetype dash = fields.indexOf(QByteArray("-"));
+        if (fields.size() < 5 || dash < 6 || dash + 1 >= fields.size())
+            continue;
+        QByteArray point = Unescape(fields[4]);
+        while (point.size() > 1 && point.endsWith('/'))
+            point.chop(1);
+        const bool holds = point == "/" || target == point
+                        || (target.startsWith(point) && target.size() > point.size() && target[point.size()] == '/');
+        // Of equal mount points the later one, mounted over the earlier.
+        if (holds && point.size() >= bestLength) {
+            bestLength = point.size();
+            best = point;
+            type = fields[dash + 1];
+        }
+    }
+    return QString::fromUtf8(type);
+}
+
+bool IsNetworkFileSystem(const QString &type)
+{
+    static const QStringList kernel{QStringLiteral("nfs"),   QStringLiteral("nfs4"),      QStringLiteral("cifs"),
+                                    QStringLiteral("smb3"),  QStringLiteral("smbfs"),     QStringLiteral("ncpfs"),
+                                    QStringLiteral("afs"),   QStringLiteral("ceph"),      QStringLiteral("glusterfs"),
+                                    QStringLiteral("lustre"), QStringLiteral("coda"),     QStringLiteral("davfs")};
+    // FUSE file systems that reach another machine.
+    static const QStringList fuse{QStringLiteral("sshfs"),    QStringLiteral("rclone"),   QStringLiteral("s3fs"),
+                                  QStringLiteral("gcsfuse"),  QStringLiteral("glusterfs"), QStringLiteral("ceph-fuse"),
+                                  QStringLiteral("smbnetfs"), QStringLiteral("curlftpfs"), QStringLiteral("davfs2"),
+                                  QStringLiteral("httpdirfs"), QStringLiteral("juicefs"), QStringLiteral("goofys"),
+                                  QStringLiteral("s3ql"),     QStringLiteral("moosefs"),  QStringLiteral("lizardfs")};
+    if (type.startsWith(QLatin1String("fuse.")))
+        return fuse.contains(type.mid(5));
+    return kernel.contains(type);
+}
+
+bool LearnOnNetwork(const QString &folder, const QString &mountTable)
+{
+    struct statfs fs;
+    if (::statfs(QFile::encodeName(folder).constData(), &fs) == 0) {
+        switch (static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFUL) {
+        case 0x6969UL:     // NFS
+        case 0x517BUL:     // SMB
+        case 0xFF534D42UL: // CIFS
+        case 0xFE534D42UL: // SMB2
+        case 0x5346414FUL: // AFS
+        case 0x00C36400UL: // Ceph
+            return true;
+        default: break;
+        }
+    }
+    QFile table(mountTable);
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return IsNetworkFileSystem(LearnMountType(table.readAll(), canonical.isEmpty() ? folder : canonical));
+}
+
 // ---- The log ----
 
 namespace {
 
 const QString kDriver = QStringLiteral("QSQLITE");
 
-// SQLite's primary result codes that the reasons tell apart (the driver reports them as the
-// native error code).
-constexpr int kSqlitePerm = 3, kSqliteBusy = 5, kSqliteLocked = 6, kSqliteReadOnly = 8, kSqliteCorrupt = 11,
-              kSqliteFull = 13, kSqliteCantOpen = 14, kSqliteNotADb = 26;
+// Why a statement failed: SQLite's extended result code and the system's error number behind it.
+struct TFail {
+    int code = 0;
+    int system = 0;
+    int primary() const { return code & 0xff; }
+    bool busy() const { return primary() == SQLITE_BUSY || primary() == SQLITE_LOCKED; }
+    bool damage() const { return primary() == SQLITE_CORRUPT || primary() == SQLITE_NOTADB; }
+};
 
-int SqliteCode(const QSqlError &error)
+// The connection's own sqlite3 handle, for what Qt SQL does not say: the extended code, the
+// system's error number, the busy timeout, and a fetch without a QVariant per value.
+sqlite3 *Handle(const QSqlDatabase &db)
 {
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? code & 0xff : -1;
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
 }
 
-bool IsDamage(const QSqlError &error)
+TFail FailOf(const QSqlError &error, sqlite3 *handle)
 {
-    const int code = SqliteCode(error);
-    return code == kSqliteCorrupt || code == kSqliteNotADb;
+    TFail f;
+    bool ok = false;
+    f.code = error.nativeErrorCode().toInt(&ok);
+    if (!ok)
+        f.code = SQLITE_ERROR;
+    if (handle) {
+        const int extended = sqlite3_extended_errcode(handle);
+        if ((extended & 0xff) == f.primary())
+            f.code = extended;
+        f.system = sqlite3_system_errno(handle);
+    }
+    return f;
+}
+
+TFail FailOf(sqlite3 *handle)
+{
+    return TFail{sqlite3_extended_errcode(handle), sqlite3_system_errno(handle)};
 }
 
 QString Native(const QString &path) { return QDir::toNativeSeparators(path); }
-
-// A plain German reason for a failed write, Qt's and SQLite's own text where none fits.
-QString Reason(const QSqlError &error, const QString &path)
-{
-    switch (SqliteCode(error)) {
-    case kSqliteFull: return QStringLiteral("die Platte ist voll");
-    case kSqliteBusy:
-    case kSqliteLocked: return QStringLiteral("die Datei ist gesperrt");
-    case kSqliteReadOnly: return QStringLiteral("die Datei %1 ist schreibgeschützt").arg(Native(path));
-    case kSqlitePerm: return QStringLiteral("der Zugriff auf die Datei %1 ist nicht erlaubt").arg(Native(path));
-    case kSqliteCantOpen: return QStringLiteral("die Datei %1 kann nicht geöffnet werden").arg(Native(path));
-    default: break;
-    }
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.trimmed().isEmpty() ? QStringLiteral("unbekannter Fehler") : text.trimmed();
-}
 
 // Renames without ever replacing an existing file.
 bool RenameNoReplace(const QString &from, const QString &to)
@@ -254,10 +358,33 @@ QAtomicInteger<quint64> connectionCount;
 // The outcome of looking at an existing file without writing to it.
 enum class TCheck { Ours, Blank, Newer, Damaged, Failed };
 
+// The extended codes of the shared memory WAL needs, where it cannot work on this file system.
+bool IsShmFault(const TFail &f, const QString &file)
+{
+    switch (f.code) {
+    case SQLITE_IOERR_SHMOPEN:
+    case SQLITE_IOERR_SHMMAP: return true;
+    case SQLITE_IOERR_SHMSIZE: return f.system != ENOSPC && f.system != EDQUOT; // else the disk is full
+    default: break;
+    }
+    if (f.primary() != SQLITE_CANTOPEN)
+        return false;
+    // The -shm that could not be opened, not the file itself or its -wal.
+    return ::access(QFile::encodeName(file + QLatin1String("-shm")).constData(), R_OK | W_OK) != 0
+        && ::access(QFile::encodeName(file).constData(), R_OK | W_OK) == 0;
+}
+
 } // namespace
+
+QString LearnBusyText()
+{
+    return QStringLiteral("Der Lernstand wird gerade von einem anderen Programm geschrieben; er wird gleich "
+                          "aktualisiert.");
+}
 
 struct TLearnLog::TImpl {
     QString path;
+    QString mountTable;
     QString connection; // the log's own connection name; "<name>-check" and "<name>-read" beside it
     bool open = false;
     bool newer = false; // the file is a newer version's: never written
@@ -266,13 +393,54 @@ struct TLearnLog::TImpl {
     QList<TLearnAnswer> pending;
     QStringList messages;
     bool failureOffered = false;
-    // The file's rows as last read, kept while no other connection has committed to the file
-    // (PRAGMA data_version tells), with the answers this log wrote since appended: a later read,
-    // the due round's say, then costs no fetch. Dropped whenever it might disagree with the file.
+    // The file's rows as last read, with the answers this log wrote since appended, kept while no
+    // other connection has committed to the file (PRAGMA data_version tells): a later read, the
+    // due round's say, then costs no fetch. While another program holds the file, it is what
+    // there is to show.
     std::optional<TLearnRead> cache;
     qlonglong cacheVersion = -1;
+    // The journal: decided at the first open (a network home), changed to the rollback journal for
+    // the run when WAL's shared memory fails.
+    bool journalDecided = false;
+    bool rollback = false;
+    // How long a statement waits for another connection's lock, in milliseconds.
+    int busyMs = cLearnBusyMs;
+    // The attempts that failed since the last success: since when, whether the last one failed
+    // on a lock, and why.
+    QElapsedTimer failing;
+    bool lastBusy = false;
+    QString lockReason;
+    std::unique_ptr<QTimer> retry;
+    std::function<void()> messageHandler;
+    // The file whose every page this log has checked.
+    std::optional<TFileId> checkedId;
 
     QSqlDatabase database() const { return QSqlDatabase::database(connection, false); }
+    QString folder() const { return QFileInfo(path).absolutePath(); }
+
+    // The reason for the user: names the folder or the record's file, never a temporary one.
+    QString reason(const TFail &f) const { return vel::SqliteReason(f.code, f.system, folder(), path); }
+
+    // A connection that could not even be opened has no handle to ask: the system's reason is
+    // found where it lies, in the folder or the file.
+    TFail openFail(const QSqlError &error, const QString &file) const
+    {
+        TFail f = FailOf(error, nullptr);
+        const QByteArray dir = QFile::encodeName(folder());
+        if (::access(dir.constData(), W_OK | X_OK) != 0)
+            f.system = errno;
+        else if (Exists(file) && ::access(QFile::encodeName(file).constData(), R_OK | W_OK) != 0)
+            f.system = errno;
+        return f;
+    }
+
+    void setBusy(int ms)
+    {
+        busyMs = ms;
+        if (open)
+            if (sqlite3 *h = Handle(database()))
+                sqlite3_busy_timeout(h, ms);
+    }
 
     void close()
     {
@@ -285,6 +453,7 @@ struct TLearnLog::TImpl {
         open = false;
     }
 
+    // Once a run, whatever fails how often.
     void failure(const QString &reason)
     {
         if (failureOffered)
@@ -293,126 +462,202 @@ struct TLearnLog::TImpl {
         messages << QStringLiteral("Der Lernstand kann nicht gespeichert werden: %1. Das Quiz läuft weiter.").arg(reason);
     }
 
-    // A read-only connection of the given name, opened; the caller removes it.
-    QSqlDatabase readOnly(const QString &name) const
+    // A write that failed: a lock is said only once it has lasted cLearnLockGraceMs, anything
+    // else at once.
+    void failed(const QString &reason, bool busy)
+    {
+        if (!failing.isValid())
+            failing.start();
+        lastBusy = busy;
+        if (!busy) {
+            failure(reason);
+            return;
+        }
+        lockReason = reason;
+        if (failing.elapsed() >= cLearnLockGraceMs)
+            failure(lockReason);
+    }
+
+    void succeeded()
+    {
+        failing.invalidate();
+        lastBusy = false;
+    }
+
+    void scheduleRetry()
+    {
+        if (!QCoreApplication::instance())
+            return;
+        if (!retry) {
+            retry = std::make_unique<QTimer>();
+            retry->setSingleShot(true);
+            QObject::connect(retry.get(), &QTimer::timeout, [this] { retryNow(); });
+        }
+        if (!retry->isActive())
+            retry->start(lastBusy ? cLearnRetryMs : 4 * cLearnRetryMs);
+    }
+
+    void retryNow()
+    {
+        if (pending.isEmpty() || newer)
+            return;
+        const qsizetype before = messages.size();
+        setBusy(cLearnBusyMs);
+        writePending();
+        if (messages.size() > before && messageHandler)
+            messageHandler();
+    }
+
+    bool exec(QSqlDatabase &db, QSqlQuery &q, const char *sql, TFail *fail)
+    {
+        if (q.exec(QString::fromLatin1(sql)))
+            return true;
+        if (fail)
+            *fail = FailOf(q.lastError(), Handle(db));
+        return false;
+    }
+
+    // A connection of the given name to `file`, opened; the caller removes it. Read-only, or for
+    // writing in exclusive locking mode, which reads a WAL file without its shared memory.
+    QSqlDatabase openConnection(const QString &name, const QString &file, bool readOnly) const
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(cLearnBusyTimeout));
+        db.setDatabaseName(file);
+        // Qt's driver waits 5 s unless told otherwise.
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs)
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
         db.open();
         return db;
     }
 
-    // Looks at an existing file, read-only, so that a newer version's file is not changed at all.
-    // One read transaction throughout: another Velora may commit between two statements.
-    TCheck check(QString &reason) const
+    // Looks at an existing file without changing it, so that a newer version's file is not
+    // changed at all; every page checked at the first look of a run. One read transaction
+    // throughout: another Velora may commit between two statements. Where WAL's shared memory
+    // fails, the look is taken in exclusive locking mode, which needs none.
+    TCheck check(TFail &fail)
     {
         const QString name = connection + QStringLiteral("-check");
         TCheck result = TCheck::Failed;
-        {
-            QSqlDatabase db = readOnly(name);
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            result = [&] {
-                const auto failed = [&](const QSqlError &error) {
-                    reason = Reason(error, path);
-                    return IsDamage(error) ? TCheck::Damaged : TCheck::Failed;
-                };
-                if (!db.isOpen())
-                    return failed(db.lastError());
-                if (!q.exec(QStringLiteral("BEGIN")))
-                    return failed(q.lastError());
-                if (!q.exec(QStringLiteral("SELECT (SELECT application_id FROM pragma_application_id),"
-                                           " (SELECT user_version FROM pragma_user_version),"
-                                           " (SELECT count(*) FROM sqlite_master)"))
-                    || !q.next())
-                    return failed(q.lastError());
-                const qint64 applicationId = q.value(0).toLongLong(), version = q.value(1).toLongLong(),
-                             objects = q.value(2).toLongLong();
-                if (applicationId == 0 && version == 0 && objects == 0)
-                    return TCheck::Blank;
-                if (applicationId != cLearnApplicationId || version < 1)
-                    return TCheck::Damaged;
-                if (version > cLearnSchemaVersion)
-                    return TCheck::Newer;
-                if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-                    return failed(q.lastError());
-                return q.value(0).toString() == QLatin1String("ok") ? TCheck::Ours : TCheck::Damaged;
-            }();
-            q.finish();
-            q.exec(QStringLiteral("ROLLBACK"));
-            q.clear();
-            db.close();
+        bool exclusive = false;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            {
+                QSqlDatabase db = openConnection(name, path, !exclusive);
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                result = [&] {
+                    const auto failed = [&](const TFail &f) {
+                        fail = f;
+                        return f.damage() ? TCheck::Damaged : TCheck::Failed;
+                    };
+                    if (!db.isOpen())
+                        return failed(openFail(db.lastError(), path));
+                    if (exclusive && !exec(db, q, "PRAGMA locking_mode = EXCLUSIVE", &fail))
+                        return TCheck::Failed;
+                    if (!exec(db, q, "BEGIN", &fail))
+                        return failed(fail);
+                    if (!exec(db, q,
+                              "SELECT (SELECT application_id FROM pragma_application_id),"
+                              " (SELECT user_version FROM pragma_user_version),"
+                              " (SELECT count(*) FROM sqlite_master)",
+                              &fail)
+                        || !q.next())
+                        return failed(fail);
+                    const qint64 applicationId = q.value(0).toLongLong(), version = q.value(1).toLongLong(),
+                                 objects = q.value(2).toLongLong();
+                    if (applicationId == 0 && version == 0 && objects == 0)
+                        return TCheck::Blank;
+                    if (applicationId != cLearnApplicationId || version < 1)
+                        return TCheck::Damaged;
+                    if (version > cLearnSchemaVersion)
+                        return TCheck::Newer;
+                    // Every page checked once a run: reopening the same file (after a failure, say)
+                    // does not read it all again.
+                    const std::optional<TFileId> id = FileId(path);
+                    if (id && checkedId == id)
+                        return TCheck::Ours;
+                    if (!exec(db, q, "PRAGMA quick_check", &fail) || !q.next())
+                        return failed(fail);
+                    if (q.value(0).toString() != QLatin1String("ok"))
+                        return TCheck::Damaged;
+                    checkedId = id;
+                    return TCheck::Ours;
+                }();
+                q.finish();
+                q.exec(QStringLiteral("ROLLBACK"));
+                q.clear();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+            if (result != TCheck::Failed || exclusive || !IsShmFault(fail, path))
+                break;
+            rollback = true;
+            exclusive = true;
         }
-        QSqlDatabase::removeDatabase(name);
         return result;
     }
 
-    // Makes a new file under a name of its own, schema and journal mode and all, and only then
-    // moves it into place, so that another Velora starting at the same moment never finds a
-    // half-made file (which it would take for a damaged one). False when it cannot be made; true
-    // also when another Velora's file got there first.
-    bool create(QString &reason)
+    // The journal on an open connection to `file`: WAL, proven by a transaction, where the file
+    // system gives its shared memory; the rollback journal elsewhere. May reopen `db`.
+    bool setJournal(QSqlDatabase &db, const QString &file, TFail &fail)
     {
-        static QAtomicInteger<quint64> made;
-        const QString temporary = QStringLiteral("%1.neu-%2-%3")
-                                      .arg(path)
-                                      .arg(QCoreApplication::applicationPid())
-                                      .arg(made.fetchAndAddRelaxed(1));
-        const QString name = connection + QStringLiteral("-new");
-        bool ready = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
-            db.setDatabaseName(temporary);
-            if (db.open()) {
-                ready = prepare(db, temporary, reason);
-            } else {
-                reason = Reason(db.lastError(), temporary);
+        if (!rollback) {
+            QSqlQuery q(db);
+            if (!exec(db, q, "PRAGMA journal_mode = WAL", &fail) || !q.next())
+                return false;
+            const bool wal = q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+            q.finish();
+            if (wal) {
+                // SQLite answers "wal" before it has mapped the shared memory: only a transaction
+                // tells whether WAL works here.
+                if (exec(db, q, "BEGIN IMMEDIATE", &fail) && exec(db, q, "COMMIT", &fail))
+                    return true;
+                exec(db, q, "ROLLBACK", nullptr);
+                if (!IsShmFault(fail, file))
+                    return false;
+                // Exclusive locking holds only where it is set before the first use of WAL.
+                q.clear();
+                db.close();
+                if (!db.open()) {
+                    fail = openFail(db.lastError(), file);
+                    return false;
+                }
             }
-            db.close(); // folds the journal into the file
+            rollback = true; // for the rest of the run: no message, it is not a failure
         }
-        QSqlDatabase::removeDatabase(name);
-        const auto removeTemporary = [&] {
-            for (const char *companion : kCompanions)
-                QFile::remove(temporary + QLatin1String(companion)); // our own, still empty
-        };
-        if (!ready) {
-            removeTemporary();
+        {
+            // A WAL file leaves WAL without the shared memory only in exclusive locking mode;
+            // the connection is opened afresh afterwards, so that it locks as usual again.
+            QSqlQuery q(db);
+            if (!exec(db, q, "PRAGMA locking_mode = EXCLUSIVE", &fail) || !exec(db, q, "PRAGMA journal_mode = DELETE", &fail)
+                || !q.next())
+                return false;
+            const bool rollbackJournal = q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+            q.finish();
+            if (!rollbackJournal) {
+                fail = TFail{SQLITE_IOERR, 0};
+                return false;
+            }
+        }
+        db.close();
+        if (!db.open()) {
+            fail = openFail(db.lastError(), file);
             return false;
         }
-        if (!RenameNoReplace(temporary, path)) {
-            const int error = errno;
-            removeTemporary();
-            if (error == EEXIST)
-                return true;
-            reason = QStringLiteral("die Datei %1 kann nicht angelegt werden").arg(Native(path));
-            return false;
-        }
-        // The new name made lasting too: answers written to the file must not vanish with it.
-        const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
-        return true;
+        QSqlQuery q(db);
+        return exec(db, q, "PRAGMA locking_mode = NORMAL", &fail);
     }
 
     // The journal, the syncs and the schema on an open connection.
-    bool prepare(QSqlDatabase &db, const QString &file, QString &reason)
+    bool prepare(QSqlDatabase &db, const QString &file, TFail &fail)
     {
+        if (!setJournal(db, file, fail))
+            return false;
         QSqlQuery q(db);
-        // WAL with full syncs: a commit survives a crash at any moment, and a second Velora reads
-        // while this one writes. File systems without shared memory (NFS) refuse WAL; the
-        // rollback journal is safe there too.
-        if (!exec(q, "PRAGMA journal_mode = WAL", file, &reason) || !q.next())
-            return false;
-        if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0
-            && !exec(q, "PRAGMA journal_mode = DELETE", file, &reason))
-            return false;
-        if (!exec(q, "PRAGMA synchronous = FULL", file, &reason))
+        // Full syncs: a commit survives a crash at any moment.
+        if (!exec(db, q, "PRAGMA synchronous = FULL", &fail))
             return false;
         q.clear();
-        return migrate(db, file, reason);
+        return migrate(db, fail);
     }
 
     // Renames the file with its -wal and -shm to "<path>.<word>-<local date-time>", all three or
@@ -439,53 +684,48 @@ struct TLearnLog::TImpl {
         return true;
     }
 
-    bool exec(QSqlQuery &q, const char *sql, const QString &file, QString *reason)
-    {
-        if (q.exec(QString::fromLatin1(sql)))
-            return true;
-        if (reason)
-            *reason = Reason(q.lastError(), file);
-        return false;
-    }
-
     // Brings a file up to cLearnSchemaVersion from the version it has (0: a new file), in one
-    // transaction.
-    bool migrate(QSqlDatabase &db, const QString &file, QString &reason)
+    // transaction. A `fail` of code 0 means not ours (`notOurs` set) or a newer version's.
+    bool migrate(QSqlDatabase &db, TFail &fail)
     {
         QSqlQuery q(db);
-        if (!exec(q, "BEGIN IMMEDIATE", file, &reason))
+        if (!exec(db, q, "BEGIN IMMEDIATE", &fail))
             return false;
-        const auto fail = [&](const QString &why) {
-            reason = why;
-            exec(q, "ROLLBACK", file, nullptr);
+        const auto abort = [&] {
+            exec(db, q, "ROLLBACK", nullptr);
             return false;
         };
         // Read again inside the transaction: another Velora may have changed the file meanwhile.
-        if (!exec(q, "SELECT (SELECT application_id FROM pragma_application_id), (SELECT user_version FROM pragma_user_version)",
-                  file, &reason)
+        if (!exec(db, q,
+                  "SELECT (SELECT application_id FROM pragma_application_id), (SELECT user_version FROM pragma_user_version)",
+                  &fail)
             || !q.next())
-            return fail(Reason(q.lastError(), file));
+            return abort();
         const qint64 applicationId = q.value(0).toLongLong(), version = q.value(1).toLongLong();
         q.finish();
         if (version > cLearnSchemaVersion) {
             newer = true;
-            return fail(QString());
+            fail = TFail{};
+            return abort();
         }
         if (version == cLearnSchemaVersion && applicationId == cLearnApplicationId) {
-            exec(q, "COMMIT", file, nullptr);
+            exec(db, q, "COMMIT", nullptr);
             return true;
         }
-        if (applicationId != (version == 0 ? 0 : cLearnApplicationId))
-            return fail(QStringLiteral("die Datei %1 gehört nicht zu Velora").arg(Native(file)));
+        if (applicationId != (version == 0 ? 0 : cLearnApplicationId)) {
+            notOurs = Native(path);
+            fail = TFail{};
+            return abort();
+        }
         // One step per version, never changed once released: a new version adds a step.
         for (qint64 v = version; v < cLearnSchemaVersion; ++v) {
             switch (v) {
             case 0:
-                if (!exec(q,
+                if (!exec(db, q,
                           "CREATE TABLE answers (id INTEGER PRIMARY KEY, at TEXT, kind INTEGER, state INTEGER,"
                           " answer TEXT, correct INTEGER)",
-                          file, &reason))
-                    return fail(reason);
+                          &fail))
+                    return abort();
                 break;
             case 1:
                 // Kind 7 is new: its rows fit the table as it is; the version tells older builds.
@@ -493,11 +733,22 @@ struct TLearnLog::TImpl {
             }
         }
         if (!q.exec(QStringLiteral("PRAGMA application_id = %1").arg(cLearnApplicationId))
-            || !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(cLearnSchemaVersion)))
-            return fail(Reason(q.lastError(), file));
-        if (!exec(q, "COMMIT", file, &reason))
-            return fail(reason);
+            || !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(cLearnSchemaVersion))) {
+            fail = FailOf(q.lastError(), Handle(db));
+            return abort();
+        }
+        if (!exec(db, q, "COMMIT", &fail))
+            return abort();
         return true;
+    }
+    QString notOurs; // set by migrate() for a file of another program
+
+    // The reason for a failed open or migration.
+    QString openReason(const TFail &f)
+    {
+        if (!notOurs.isEmpty())
+            return QStringLiteral("die Datei %1 gehört nicht zu Velora").arg(std::exchange(notOurs, QString()));
+        return reason(f);
     }
 
     QString newerMessage() const
@@ -507,12 +758,12 @@ struct TLearnLog::TImpl {
             .arg(Native(path));
     }
 
-    // Sets a damaged file aside; false (the reason offered) when it cannot be renamed.
-    bool setDamagedAside()
+    // Sets a damaged file aside; false (and `why`) when it cannot be renamed.
+    bool setDamagedAside(QString &why)
     {
         QString newPath;
         if (!setAside(QStringLiteral("beschädigt"), newPath)) {
-            failure(QStringLiteral("die beschädigte Datei %1 kann nicht beiseitegelegt werden").arg(Native(path)));
+            why = QStringLiteral("die beschädigte Datei %1 kann nicht beiseitegelegt werden").arg(Native(path));
             return false;
         }
         messages << QStringLiteral("Der Lernstand in %1 war beschädigt und wurde als %2 beiseitegelegt. Ein neuer "
@@ -521,75 +772,133 @@ struct TLearnLog::TImpl {
         return true;
     }
 
-    // Opens the file for writing, making it and its folder when missing. False when it cannot be
-    // written (the reason offered once) or is a newer version's.
-    bool openLog()
+    // Makes a new file under a name of its own, schema and journal mode and all, and only then
+    // moves it into place, so that another Velora starting at the same moment never finds a
+    // half-made file (which it would take for a damaged one). False when it cannot be made; true
+    // also when another Velora's file got there first.
+    bool create(QString &why, bool &busy)
     {
+        static QAtomicInteger<quint64> made;
+        const QString temporary = QStringLiteral("%1.neu-%2-%3")
+                                      .arg(path)
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(made.fetchAndAddRelaxed(1));
+        const QString name = connection + QStringLiteral("-new");
+        bool ready = false;
+        TFail fail;
+        {
+            QSqlDatabase db = openConnection(name, temporary, false);
+            if (db.isOpen())
+                ready = prepare(db, temporary, fail);
+            else
+                fail = openFail(db.lastError(), temporary);
+            db.close(); // folds the journal into the file
+        }
+        QSqlDatabase::removeDatabase(name);
+        const auto removeTemporary = [&] {
+            for (const char *companion : kCompanions)
+                QFile::remove(temporary + QLatin1String(companion)); // our own, still empty
+            QFile::remove(temporary + QLatin1String("-journal"));
+        };
+        if (!ready) {
+            removeTemporary();
+            why = openReason(fail);
+            busy = fail.busy();
+            return false;
+        }
+        if (!RenameNoReplace(temporary, path)) {
+            const int error = errno;
+            removeTemporary();
+            if (error == EEXIST)
+                return true;
+            why = QStringLiteral("die Datei %1 kann nicht angelegt werden: %2")
+                      .arg(Native(path), vel::SystemReason(error, folder(), path));
+            return false;
+        }
+        // The new name made lasting too: answers written to the file must not vanish with it.
+        const int dir = ::open(QFile::encodeName(folder()).constData(), O_RDONLY | O_DIRECTORY);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return true;
+    }
+
+    // Opens the file for writing, making it and its folder when missing. False when it cannot be
+    // written (`why`; `busy` when another program holds it) or is a newer version's (`newer`,
+    // its message offered).
+    bool openLog(QString &why, bool &busy)
+    {
+        busy = false;
         if (!QSqlDatabase::isDriverAvailable(kDriver)) {
-            failure(QStringLiteral("Qt fehlt der SQLite-Treiber (Paket libqt6sql6-sqlite)"));
+            why = QStringLiteral("Qt fehlt der SQLite-Treiber (Paket libqt6sql6-sqlite)");
             return false;
         }
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-            failure(QStringLiteral("der Ordner %1 kann nicht angelegt werden").arg(Native(folder)));
+        const QString dir = folder();
+        if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir()) {
+            why = QStringLiteral("der Ordner %1 kann nicht angelegt werden").arg(Native(dir));
             return false;
         }
-        QString reason;
+        if (!journalDecided) {
+            // SQLite's documentation advises against WAL on a network file system.
+            rollback = LearnOnNetwork(dir, mountTable);
+            journalDecided = true;
+        }
         // A journal without its file would be replayed into the next file of that name.
-        if (!Exists(path) && Exists(path + QLatin1String("-wal")) && !setDamagedAside())
+        if (!Exists(path) && Exists(path + QLatin1String("-wal")) && !setDamagedAside(why))
             return false;
-        if (!Exists(path) && !create(reason)) {
-            failure(reason);
+        if (!Exists(path) && !create(why, busy))
             return false;
-        }
         if (!QFileInfo(path).isFile()) {
-            failure(QStringLiteral("%1 ist keine Datei").arg(Native(path)));
+            why = QStringLiteral("%1 ist keine Datei").arg(Native(path));
             return false;
         }
-        switch (check(reason)) {
+        TFail fail;
+        switch (check(fail)) {
         case TCheck::Ours:
         case TCheck::Blank: break;
         case TCheck::Newer:
             newer = true;
             messages << newerMessage();
             return false;
-        case TCheck::Failed: failure(reason); return false;
+        case TCheck::Failed:
+            why = reason(fail);
+            busy = fail.busy();
+            return false;
         case TCheck::Damaged:
-            if (!setDamagedAside())
+            if (!setDamagedAside(why))
                 return false;
-            if (!create(reason)) {
-                failure(reason);
+            if (!create(why, busy))
                 return false;
-            }
             break;
         }
 
+        bool ready = false;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, connection);
-            db.setDatabaseName(path);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(cLearnBusyTimeout));
-            bool ready = false;
-            if (db.open())
-                ready = prepare(db, path, reason);
+            QSqlDatabase db = openConnection(connection, path, false);
+            if (db.isOpen())
+                ready = prepare(db, path, fail);
             else
-                reason = Reason(db.lastError(), path);
+                fail = openFail(db.lastError(), path);
             if (ready) {
                 insert.emplace(db);
                 if (!insert->prepare(QStringLiteral(
                         "INSERT INTO answers (at, kind, state, answer, correct) VALUES (?, ?, ?, ?, ?)"))) {
-                    reason = Reason(insert->lastError(), path);
+                    fail = FailOf(insert->lastError(), Handle(db));
                     insert.reset();
+                    ready = false;
                 }
             }
         }
         const std::optional<TFileId> id = FileId(path);
-        if (!insert || !id) {
+        if (!ready || !id) {
             close();
-            if (newer)
+            if (newer) {
                 messages << newerMessage();
-            else
-                failure(reason.isEmpty() ? QStringLiteral("die Datei %1 kann nicht geöffnet werden").arg(Native(path))
-                                         : reason);
+                return false;
+            }
+            why = ready ? QStringLiteral("die Datei %1 kann nicht geöffnet werden").arg(Native(path)) : openReason(fail);
+            busy = fail.busy();
             return false;
         }
         fileId = *id;
@@ -598,8 +907,9 @@ struct TLearnLog::TImpl {
     }
 
     // Open for writing, reopened when the file was removed or replaced meanwhile.
-    bool ensureOpen()
+    bool ensureOpen(QString &why, bool &busy)
     {
+        busy = false;
         if (newer)
             return false;
         if (open) {
@@ -607,10 +917,10 @@ struct TLearnLog::TImpl {
                 return true;
             close();
         }
-        return openLog();
+        return openLog(why, busy);
     }
 
-    bool write(const TLearnAnswer &a, QString &reason)
+    bool write(const TLearnAnswer &a, TFail &fail)
     {
         insert->bindValue(0, LearnTimeText(a.msecs));
         insert->bindValue(1, a.kind);
@@ -620,104 +930,137 @@ struct TLearnLog::TImpl {
         insert->bindValue(4, a.correct ? 1 : 0);
         if (insert->exec())
             return true;
-        reason = Reason(insert->lastError(), path);
+        fail = FailOf(insert->lastError(), Handle(database()));
         return false;
     }
 
     // Writes the pending answers in order; false at the first that fails (it and those after it
-    // stay pending).
+    // stay pending, and are tried again from the timer).
     bool writePending()
     {
         if (pending.isEmpty())
             return true;
-        if (!ensureOpen())
+        QString why;
+        bool busy = false;
+        if (!ensureOpen(why, busy)) {
+            if (newer) {
+                pending.clear(); // nothing is kept for a file that is never written
+                return false;
+            }
+            failed(why, busy);
+            scheduleRetry();
             return false;
-        QString reason;
+        }
+        TFail fail;
         qsizetype written = 0;
-        while (written < pending.size() && write(pending.at(written), reason)) {
-            if (cache && !cache->answers.isEmpty() && pending.at(written).msecs < cache->answers.constLast().msecs)
-                cache.reset(); // out of time order: the next read sorts the file's rows anew
-            else if (cache)
+        while (written < pending.size() && write(pending.at(written), fail)) {
+            if (cache)
                 cache->answers.append(pending.at(written));
             ++written;
         }
         pending.remove(0, written);
-        if (pending.isEmpty())
+        if (pending.isEmpty()) {
+            succeeded();
             return true;
-        // Opened afresh next time, so that a file damaged or replaced meanwhile is looked at again.
-        close();
-        failure(reason);
+        }
+        // A lock passes; anything else is looked at afresh next time (a file damaged or
+        // replaced meanwhile).
+        if (!fail.busy())
+            close();
+        failed(reason(fail), fail.busy());
+        scheduleRetry();
         return false;
     }
 
-    void readRows(QSqlDatabase &db, TLearnRead &r)
+    // Every row in the order written, checked here, where the check costs nothing beside the
+    // fetch; only an overlong answer is left in the file (NULL here), so that a hostile megabyte
+    // is never fetched. Through SQLite's own interface: Qt SQL's value per column costs twice the
+    // fetch. False with `fail` set when the file could not be read.
+    bool readRows(QSqlDatabase &db, TLearnRead &r, TFail &fail)
     {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        // Room for every row at once: the highest row id bounds their number, and costs no scan.
-        if (q.exec(QStringLiteral("SELECT max(id) FROM answers")) && q.next())
-            r.answers.reserve(qsizetype(std::clamp<qlonglong>(q.value(0).toLongLong(), 0, 10000000)) + pending.size());
-        q.finish();
-        // Every row is fetched in the order written and checked here, where the check costs
-        // nothing beside the fetch (SQLite's typeof() and comparisons would double the time);
-        // only an overlong answer is left in the file (NULL here), so that a hostile megabyte is
-        // never fetched.
-        const QString select = QStringLiteral("SELECT at, kind, state,"
-                                              " CASE WHEN length(answer) <= %1 THEN answer END, correct"
-                                              " FROM answers ORDER BY id")
-                                   .arg(cMaxLearnAnswer);
-        if (!q.exec(select)) {
-            r.ok = false;
-            return;
+        sqlite3 *h = Handle(db);
+        if (!h) {
+            fail = TFail{SQLITE_ERROR, 0};
+            return false;
         }
+        const QByteArray select = QByteArrayLiteral("SELECT at, kind, state, CASE WHEN length(answer) <= ")
+                                + QByteArray::number(cMaxLearnAnswer)
+                                + QByteArrayLiteral(" THEN answer END, correct, (SELECT max(id) FROM answers)"
+                                                    " FROM answers ORDER BY id");
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(h, select.constData(), int(select.size()), &st, nullptr) != SQLITE_OK) {
+            fail = FailOf(h);
+            sqlite3_finalize(st);
+            return false;
+        }
+        QList<TLearnAnswer> answers;
         qsizetype total = 0;
+        int rc;
         TLearnAnswer a;
-        bool ordered = true;
-        while (q.next()) {
-            ++total;
-            const QVariant at = q.value(0), kind = q.value(1), state = q.value(2), answer = q.value(3),
-                           correct = q.value(4);
-            // The driver gives SQLite's own types: integers as qlonglong, text as QString, NULL
-            // as a null QVariant.
-            if (at.typeId() != QMetaType::QString || kind.typeId() != QMetaType::LongLong
-                || state.typeId() != QMetaType::LongLong || answer.typeId() != QMetaType::QString
-                || correct.typeId() != QMetaType::LongLong || at.isNull() || kind.isNull() || state.isNull()
-                || answer.isNull() || correct.isNull())
+        char16_t at[kTimeLength];
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (total++ == 0) // room for every row at once: the highest row id bounds their number
+                answers.reserve(qsizetype(std::clamp<sqlite3_int64>(sqlite3_column_int64(st, 5), 0, 10000000)));
+            if (sqlite3_column_type(st, 0) != SQLITE_TEXT || sqlite3_column_type(st, 1) != SQLITE_INTEGER
+                || sqlite3_column_type(st, 2) != SQLITE_INTEGER || sqlite3_column_type(st, 3) != SQLITE_TEXT
+                || sqlite3_column_type(st, 4) != SQLITE_INTEGER)
                 continue;
-            const qlonglong k = kind.toLongLong(), s = state.toLongLong(), c = correct.toLongLong();
-            if (k < 1 || k > cLearnKinds || s < 1 || s > cNumStates || (c != 0 && c != 1)
-                || !ParseLearnTime(at.toString(), a.msecs))
+            const sqlite3_int64 k = sqlite3_column_int64(st, 1), s = sqlite3_column_int64(st, 2),
+                                c = sqlite3_column_int64(st, 4);
+            if (k < 1 || k > cLearnKinds || s < 1 || s > cNumStates || (c != 0 && c != 1))
+                continue;
+            const auto *text = reinterpret_cast<const unsigned char *>(sqlite3_column_text(st, 0));
+            if (sqlite3_column_bytes(st, 0) != kTimeLength)
+                continue;
+            for (int i = 0; i < kTimeLength; ++i)
+                at[i] = text[i]; // a byte past ASCII makes no digit or separator, and fails the parse
+            if (!ParseLearnTime(QStringView(at, kTimeLength), a.msecs))
                 continue;
             a.kind = std::int32_t(k);
             a.state = std::int32_t(s);
-            a.answer = answer.toString();
+            const char *answer = reinterpret_cast<const char *>(sqlite3_column_text(st, 3));
+            a.answer = QString::fromUtf8(answer, sqlite3_column_bytes(st, 3));
             a.correct = c == 1;
-            if (!r.answers.isEmpty() && a.msecs < r.answers.constLast().msecs)
-                ordered = false;
-            r.answers.append(std::move(a));
+            answers.append(std::move(a));
             a = TLearnAnswer();
         }
-        if (q.lastError().isValid()) {
-            r.ok = false;
-            r.answers.clear();
-            return;
+        if (rc != SQLITE_DONE) {
+            fail = FailOf(h);
+            sqlite3_finalize(st);
+            return false;
         }
+        sqlite3_finalize(st);
+        r.answers = std::move(answers);
         r.skipped = total - r.answers.size();
-        // Rows are written in time order but for answers written late (pending ones, another
-        // Velora's): sorted then, equal times kept in the order of their row ids.
-        if (!ordered)
-            std::stable_sort(r.answers.begin(), r.answers.end(),
-                             [](const TLearnAnswer &x, const TLearnAnswer &y) { return x.msecs < y.msecs; });
+        return true;
+    }
+
+    // PRAGMA data_version of the connection, -1 when it cannot be asked.
+    static qlonglong dataVersion(QSqlDatabase &db)
+    {
+        sqlite3 *h = Handle(db);
+        sqlite3_stmt *st = nullptr;
+        qlonglong version = -1;
+        if (h && sqlite3_prepare_v2(h, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return version;
     }
 };
 
-TLearnLog::TLearnLog(const QString &path) : d(std::make_unique<TImpl>())
+TLearnLog::TLearnLog(const QString &path, const QString &mountTable) : d(std::make_unique<TImpl>())
 {
     d->path = path;
+    d->mountTable = mountTable;
     d->connection = QStringLiteral("velora-lernstand-%1").arg(connectionCount.fetchAndAddRelaxed(1));
 }
 
-TLearnLog::~TLearnLog() { d->close(); }
+TLearnLog::~TLearnLog()
+{
+    d->retry.reset();
+    d->close();
+}
 
 QString TLearnLog::DefaultPath()
 {
@@ -741,14 +1084,22 @@ bool TLearnLog::record(int kind, int state, const QString &answer, bool correct)
     if (d->newer)
         return false;
     d->pending.append(TLearnAnswer{vel::NowUtc().toMSecsSinceEpoch(), kind, state, text, correct});
-    if (d->writePending())
-        return true;
-    if (d->newer) // found out only now: nothing is kept for a file that is never written
-        d->pending.clear();
-    return false;
+    // While another program holds the file, the answer joins the queue without waiting at all.
+    d->setBusy(d->lastBusy ? 0 : cLearnBusyMs);
+    const bool written = d->writePending();
+    d->setBusy(cLearnBusyMs);
+    return written;
 }
 
-bool TLearnLog::flush() { return d->newer || d->writePending(); }
+bool TLearnLog::flush(int waitMs)
+{
+    if (d->newer)
+        return true;
+    d->setBusy(std::max(waitMs, cLearnBusyMs));
+    const bool written = d->writePending();
+    d->setBusy(cLearnBusyMs);
+    return written;
+}
 
 qsizetype TLearnLog::pendingCount() const { return d->pending.size(); }
 
@@ -765,44 +1116,62 @@ QString TLearnLog::unsavedText() const
 TLearnRead TLearnLog::read()
 {
     TLearnRead r;
-    if (d->ensureOpen()) {
+    r.readAt = vel::NowUtc().toMSecsSinceEpoch();
+    QString why;
+    bool busy = false;
+    TFail fail;
+    const auto held = [&] {
+        // Another program holds the file: what was read before, and the caller reads again soon.
+        r.busy = true;
+        if (d->cache) {
+            r.answers = d->cache->answers;
+            r.skipped = d->cache->skipped;
+        }
+    };
+    if (d->ensureOpen(why, busy)) {
         QSqlDatabase db = d->database();
-        QSqlQuery version(db);
-        const qlonglong now = version.exec(QStringLiteral("PRAGMA data_version")) && version.next()
-                                ? version.value(0).toLongLong()
-                                : -1;
-        version.finish();
+        const qlonglong now = TImpl::dataVersion(db);
         if (d->cache && now >= 0 && now == d->cacheVersion) {
-            r = *d->cache;
-        } else {
-            d->readRows(db, r);
-            d->cache.reset();
-            if (r.ok && now >= 0) {
+            r.answers = d->cache->answers;
+            r.skipped = d->cache->skipped;
+        } else if (d->readRows(db, r, fail)) {
+            if (now >= 0) {
                 d->cache = r;
                 d->cacheVersion = now;
+            } else {
+                d->cache.reset();
             }
+        } else if (fail.busy()) {
+            held();
+        } else {
+            r.ok = false;
+            d->cache.reset();
         }
-    } else if (QFileInfo(d->path).isFile()) {
-        // Not writable, or a newer version's: read what can be read, without writing.
-        const QString name = d->connection + QStringLiteral("-read");
-        {
-            QSqlDatabase db = d->readOnly(name);
-            if (db.isOpen())
-                d->readRows(db, r);
-            else
-                r.ok = false;
-            db.close();
+    } else {
+        if (!d->newer && !busy && !why.isEmpty())
+            d->failure(why);
+        if (QFileInfo(d->path).isFile()) {
+            // Not writable, or a newer version's, or held: read what can be read, without writing.
+            const QString name = d->connection + QStringLiteral("-read");
+            {
+                QSqlDatabase db = d->openConnection(name, d->path, true);
+                if (!db.isOpen())
+                    r.ok = false;
+                else if (!d->readRows(db, r, fail)) {
+                    if (fail.busy())
+                        held();
+                    else
+                        r.ok = false;
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        } else if (busy) {
+            held();
         }
-        QSqlDatabase::removeDatabase(name);
     }
-    if (!d->pending.isEmpty()) {
-        QList<TLearnAnswer> merged;
-        merged.reserve(r.answers.size() + d->pending.size());
-        std::merge(r.answers.cbegin(), r.answers.cend(), d->pending.cbegin(), d->pending.cend(),
-                   std::back_inserter(merged),
-                   [](const TLearnAnswer &a, const TLearnAnswer &b) { return a.msecs < b.msecs; });
-        r.answers = std::move(merged);
-    }
+    // The answers not yet written come after every row of the file: they are written after them.
+    r.answers.append(d->pending);
     return r;
 }
 
@@ -818,10 +1187,13 @@ bool TLearnLog::reset()
     }
     d->pending.clear();
     d->newer = false;
+    d->succeeded();
     return true;
 }
 
 QStringList TLearnLog::takeMessages() { return std::exchange(d->messages, {}); }
+
+void TLearnLog::setMessageHandler(std::function<void()> handler) { d->messageHandler = std::move(handler); }
 
 TLearnExport TLearnLog::exportCsv(const QString &file, const TLearnCaptions &captions)
 {
@@ -831,12 +1203,14 @@ TLearnExport TLearnLog::exportCsv(const QString &file, const TLearnCaptions &cap
         result.error = QStringLiteral("Der Lernstand in %1 kann nicht gelesen werden.").arg(Native(d->path));
         return result;
     }
-    QSaveFile out(file);
-    // The write buffer flushed and checked before commit(): Qt 6.4's commit() takes a failed
-    // last flush (a full disk) for success and puts an empty file in place.
-    if (!out.open(QIODevice::WriteOnly) || out.write(LearnCsv(r.answers, captions)) < 0 || !out.flush()
-        || !out.commit()) {
-        result.error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2.").arg(Native(file), out.errorString());
+    const QString folder = QFileInfo(file).absolutePath();
+    // Written and synced by hand rather than through QSaveFile, whose errors come only as English
+    // text: the reason is told from the error number.
+    const QByteArray bytes = LearnCsv(r.answers, captions);
+    int error = 0;
+    if (!vel::WriteFileWhole(file, bytes, &error)) {
+        result.error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2.")
+                           .arg(Native(file), vel::SystemReason(error, folder, file));
         return result;
     }
     result.ok = true;

@@ -93,17 +93,45 @@ QString LearnLevelName(TLearnLevel level)
     return QString();
 }
 
-TLearnStates LearnSchedule(const QList<TLearnAnswer> &answers, int kind)
+QList<std::int64_t> LearnCountedTimes(const QList<TLearnAnswer> &answers, std::int64_t now)
+{
+    QList<std::int64_t> times(answers.size());
+    std::int64_t next = now;
+    for (qsizetype i = answers.size() - 1; i >= 0; --i) {
+        next = std::min(next, answers[i].msecs);
+        times[i] = next;
+    }
+    return times;
+}
+
+qsizetype LearnFutureCount(const QList<TLearnAnswer> &answers, std::int64_t now)
+{
+    return std::count_if(answers.cbegin(), answers.cend(), [now](const TLearnAnswer &a) { return a.msecs > now; });
+}
+
+QString LearnFutureText(qsizetype count)
+{
+    if (count <= 0)
+        return QString();
+    if (count == 1)
+        return QStringLiteral("1 Antwort trägt ein Datum in der Zukunft; sie zählt als zuletzt gegeben.");
+    return QStringLiteral("%1 Antworten tragen ein Datum in der Zukunft; sie zählen als zuletzt gegeben.")
+        .arg(GermanInteger(count));
+}
+
+TLearnStates LearnSchedule(const QList<TLearnAnswer> &answers, int kind, std::int64_t now)
 {
     TLearnStates states;
     TLocalDays days;
-    for (const TLearnAnswer &a : answers) {
+    const QList<std::int64_t> times = LearnCountedTimes(answers, now);
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        const TLearnAnswer &a = answers[i];
         if (a.kind != kind || a.state < 1 || a.state > cNumStates)
             continue;
         TLearnStatus &s = states[a.state];
-        const QDate day = days.of(a.msecs);
+        const QDate day = days.of(times[i]);
         ++s.total;
-        s.last = a.msecs;
+        s.last = times[i];
         if (!a.correct) {
             s.box = 1;
             s.due = day.addDays(cLearnIntervals[1]);
@@ -163,25 +191,25 @@ QString LearnRoundEndText(int n)
     return QStringLiteral("Alle %1 fälligen Bundesländer wiederholt. Ende von diesem Velora.").arg(n);
 }
 
-QList<TLearnDay> LearnHistory(const QList<TLearnAnswer> &answers, int kind, QDate today)
+QList<TLearnDay> LearnHistory(const QList<TLearnAnswer> &answers, int kind, QDate today, std::int64_t now)
 {
+    const QList<std::int64_t> times = LearnCountedTimes(answers, now);
     QList<TLearnDay> history(cLearnHistoryDays);
     const QDate first = today.addDays(1 - cLearnHistoryDays);
     for (int i = 0; i < cLearnHistoryDays; ++i)
         history[i].date = first.addDays(i);
     // Only the answers from the first day's local midnight on (less a day for any time zone) need
-    // their day worked out: the history is sorted by time.
+    // their day worked out: the counted times never fall.
     const std::int64_t from = QDateTime(first, QTime(0, 0)).toMSecsSinceEpoch() - 86400000;
-    const auto begin = std::lower_bound(answers.cbegin(), answers.cend(), from,
-                                        [](const TLearnAnswer &a, std::int64_t t) { return a.msecs < t; });
     TLocalDays days;
-    for (auto it = begin; it != answers.cend(); ++it) {
-        if (it->kind != kind)
+    for (qsizetype n = std::lower_bound(times.cbegin(), times.cend(), from) - times.cbegin(); n < answers.size(); ++n) {
+        const TLearnAnswer &a = answers[n];
+        if (a.kind != kind)
             continue;
-        const qint64 i = first.daysTo(days.of(it->msecs));
+        const qint64 i = first.daysTo(days.of(times[n]));
         if (i < 0 || i >= cLearnHistoryDays)
             continue;
-        ++(it->correct ? history[i].right : history[i].wrong);
+        ++(a.correct ? history[i].right : history[i].wrong);
     }
     return history;
 }

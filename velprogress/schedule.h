@@ -3,8 +3,8 @@
 // answers the log read (velprogress/learnlog.h) and of the day they are asked about, so that
 // tests give any history and any today.
 //
-// Leitner boxes, per quiz kind and state, the answers taken in time order, each on its local
-// calendar day: a state never asked is in box 0. A wrong answer puts it into box 1, due the next
+// Leitner boxes, per quiz kind and state, the answers taken in the order written, each on the
+// local calendar day of the time it counts as (LearnCountedTimes): a state never asked is in box 0. A wrong answer puts it into box 1, due the next
 // day. A right answer in box 0, or on or after the due day, moves it one box up (at most 5), due
 // cLearnIntervals days later; a right answer before the due day changes nothing.
 #include <QDate>
@@ -37,8 +37,19 @@ struct TLearnStatus {
 };
 using TLearnStates = TArray1<TLearnStatus, 1, cNumStates>;
 
-// The states of quiz kind `kind`, from answers in time order (as TLearnLog::read() returns them).
-TLearnStates LearnSchedule(const QList<TLearnAnswer> &answers, int kind);
+// The time each answer counts as, UTC msecs, for answers in the order written (as
+// TLearnLog::read() returns them) read at `now`: the earliest of its own time, `now`, and the time
+// the next answer counts as. So an answer always counts after the one written before it and never
+// in the future, whatever a clock once said; the stored times stay as they are.
+QList<std::int64_t> LearnCountedTimes(const QList<TLearnAnswer> &answers, std::int64_t now);
+// The answers whose own time lies after `now`.
+qsizetype LearnFutureCount(const QList<TLearnAnswer> &answers, std::int64_t now);
+// "1 Antwort trägt ein Datum in der Zukunft; sie zählt als zuletzt gegeben." / "3 Antworten
+// tragen …; sie zählen …"; empty for none.
+QString LearnFutureText(qsizetype count);
+
+// The states of quiz kind `kind`, from answers in the order written, read at `now`.
+TLearnStates LearnSchedule(const QList<TLearnAnswer> &answers, int kind, std::int64_t now);
 
 // Due: in box 1 or above and due on or before today.
 bool IsLearnDue(const TLearnStatus &status, QDate today);
@@ -68,8 +79,9 @@ struct TLearnDay {
     int wrong = 0;
     bool operator==(const TLearnDay &) const = default;
 };
-// The last cLearnHistoryDays days of kind `kind`, the oldest first, today last.
-QList<TLearnDay> LearnHistory(const QList<TLearnAnswer> &answers, int kind, QDate today);
+// The last cLearnHistoryDays days of kind `kind`, the oldest first, today last; each answer on the
+// day of the time it counts as (LearnCountedTimes, read at `now`).
+QList<TLearnDay> LearnHistory(const QList<TLearnAnswer> &answers, int kind, QDate today, std::int64_t now);
 // The history as text: "Letzte 30 Tage: 240 Antworten, 81 % richtig"; "Letzte 30 Tage: keine
 // Antworten" without any.
 QString LearnHistoryText(const QList<TLearnDay> &days);

@@ -140,7 +140,7 @@ void TfVelProgress::Refresh()
 {
     const int k = kind();
     const QDate today = vel::Today();
-    const TLearnStates states = LearnSchedule(learnRead.answers, k);
+    const TLearnStates states = LearnSchedule(learnRead.answers, k, learnRead.readAt);
 
     stHeading->setText(LearnProgressHeading(captions[k]));
     setWindowTitle(stHeading->text());
@@ -151,14 +151,31 @@ void TfVelProgress::Refresh()
     ShowFocusedState();
 
     laDue->setText(LearnDueTodayText(LearnDueCount(states, today)));
-    QString skipped = LearnSkippedText(learnRead.skipped);
+    // What the record says of itself, each once: rows skipped, times in the future, another
+    // program writing it just now.
+    QStringList notes;
     if (!learnRead.ok)
-        skipped = QStringLiteral("Der Lernstand konnte nicht gelesen werden");
+        notes << QStringLiteral("Der Lernstand konnte nicht gelesen werden");
+    else if (learnRead.skipped > 0)
+        notes << LearnSkippedText(learnRead.skipped);
+    if (const qsizetype future = LearnFutureCount(learnRead.answers, learnRead.readAt); future > 0)
+        notes << LearnFutureText(future).chopped(1);
+    if (learnRead.busy)
+        notes << LearnBusyText().chopped(1);
+    const QString skipped = notes.join(QStringLiteral(". "));
     laSkipped->setText(skipped);
     laSkipped->setVisible(!skipped.isEmpty());
+    // Read again once the other program has let go of the file.
+    if (learnRead.busy)
+        QTimer::singleShot(2 * cLearnRetryMs, this, [this] {
+            if (!isVisible())
+                return;
+            ReadLog();
+            Refresh();
+        });
 
     FillTable(states);
-    chDays->setDays(LearnHistory(learnRead.answers, k, today));
+    chDays->setDays(LearnHistory(learnRead.answers, k, today, learnRead.readAt));
     laDay->setText(chDays->currentText());
     // Heard with the window's name as it opens.
     setAccessibleDescription(Summary());

@@ -518,8 +518,11 @@ QString TfVelQuiz::KindCaption(int kind) const { return MenuCaption(KindItems()[
 
 TLearnLog &TfVelQuiz::LearnLog()
 {
-    if (!learnLog)
+    if (!learnLog) {
         learnLog = std::make_unique<TLearnLog>();
+        // What a later try from the log's timer finds (a lock that has lasted) is said then.
+        learnLog->setMessageHandler([this] { ShowLearnMessages(); });
+    }
     return *learnLog;
 }
 
@@ -540,7 +543,12 @@ void TfVelQuiz::mQuizDueClick()
     TLearnLog &log = LearnLog();
     const TLearnRead read = log.read();
     ShowLearnMessages();
-    const TLearnStates states = LearnSchedule(read.answers, iQuiz);
+    // Held by another program before anything was read in this run: nothing to draw from yet.
+    if (read.busy && read.answers.isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("Velora"), LearnBusyText(), QMessageBox::Ok);
+        return;
+    }
+    const TLearnStates states = LearnSchedule(read.answers, iQuiz, read.readAt);
     const QDate today = vel::Today();
     const QList<int> due = LearnDueRound(states, today, vel::Random());
     if (due.isEmpty()) {
@@ -617,7 +625,7 @@ void TfVelQuiz::mQuizSheetClick()
 void TfVelQuiz::closeEvent(QCloseEvent *event)
 {
     // What could not be written yet gets one more try; what still cannot is said before the end.
-    if (learnLog && !learnLog->flush())
+    if (learnLog && !learnLog->flush(cLearnExitWaitMs))
         QMessageBox::warning(this, QStringLiteral("Velora"), learnLog->unsavedText(), QMessageBox::Ok);
     QMainWindow::closeEvent(event);
 }
