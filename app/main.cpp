@@ -3,9 +3,12 @@
 #include <QLibraryInfo>
 #include <QTextStream>
 #include <QTranslator>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 #include "app/windows.h"
 #include "platform/velapplication.h"
@@ -19,6 +22,11 @@ int main(int argc, char *argv[])
     if (const std::optional<vel::sheet::TCommand> command = vel::sheet::CommandFromArguments(argc, argv)) {
         // A reader that goes away (| head) is a write error with a German message, not a signal.
         std::signal(SIGPIPE, SIG_IGN);
+        // A standard descriptor closed by the caller is held by /dev/null, so that no file the
+        // program opens takes its number and gets a message meant for it.
+        for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+            if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd)
+                return 2;
         QTextStream out(stdout), err(stderr);
         if (command->action != vel::sheet::TCommand::TAction::Write)
             return vel::sheet::RunCommand(*command, out, err);

@@ -176,6 +176,13 @@ int OwnDescriptor(const QString &path)
     return path == QLatin1String("-") ? STDOUT_FILENO : Resolve(path).descriptor;
 }
 
+QString WriteFailure(const QString &path, const QString &cause)
+{
+    if (path == QLatin1String("-"))
+        return QStringLiteral("In die Standardausgabe konnte nicht geschrieben werden: %1.").arg(cause);
+    return QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2.").arg(QDir::toNativeSeparators(path), cause);
+}
+
 void SetPrintedPage(QPagedPaintDevice &device, const QPageSize &size)
 {
     device.setPageLayout(QPageLayout(size, QPageLayout::Portrait,
@@ -186,14 +193,11 @@ void SetPrintedPage(QPagedPaintDevice &device, const QPageSize &size)
 bool WritePdf(const QString &path, const QPageSize &size, const QString &title, const TPaintPages &paint,
               QString *error)
 {
-    const QString shown = QDir::toNativeSeparators(path);
     TTarget target;
     auto fail = [&](const QString &cause) {
         Release(target);
         if (error)
-            *error = path == QLatin1String("-")
-                         ? QStringLiteral("In die Standardausgabe konnte nicht geschrieben werden: %1.").arg(cause)
-                         : QStringLiteral("Die Datei „%1“ konnte nicht geschrieben werden: %2.").arg(shown, cause);
+            *error = WriteFailure(path, cause);
         return false;
     };
     auto failed = [&](int errorNumber) { return fail(SystemReason(errorNumber, target.folder, path)); };

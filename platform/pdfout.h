@@ -33,6 +33,10 @@ void SetPrintedPage(QPagedPaintDevice &device, const QPageSize &size);
 // /proc/self/fd/N; -1 for any other name.
 int OwnDescriptor(const QString &path);
 
+// The sentence WritePdf fails with: `path` named ("-" as standard output), and `cause`, a reason
+// that ends it (SystemReason).
+QString WriteFailure(const QString &path, const QString &cause);
+
 bool WritePdf(const QString &path, const QPageSize &size, const QString &title, const TPaintPages &paint,
               QString *error);
 

@@ -516,6 +516,31 @@ private slots:
         QCOMPARE(Entries(folder.path()), QStringList());
     }
 
+    // Standard output closed by the caller (>&-): said at once, before the program opens a file
+    // of its own that could take the closed descriptor's number and the PDF with it.
+    void closedStandardOutput_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("-") << "-"
+                           << U("velora: In die Standardausgabe konnte nicht geschrieben werden: die Ausgabe ist geschlossen.\n");
+        QTest::newRow("/dev/stdout") << "/dev/stdout"
+                                     << U("velora: Die Datei „/dev/stdout“ konnte nicht geschrieben werden: "
+                                          "die Ausgabe ist geschlossen.\n");
+    }
+    void closedStandardOutput()
+    {
+        QFETCH(QString, output);
+        QFETCH(QString, err);
+        QTemporaryDir folder;
+        const TRun run = Velora({"--arbeitsblatt", "karte", "--ausgabe", output}, folder.path(), 0,
+                                [] { close(STDOUT_FILENO); });
+        QVERIFY(run.finished);
+        QCOMPARE(run.err, err);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(Entries(folder.path()), QStringList());
+    }
+
     // The same in a shell's pipeline, as a teacher types it: velora's own status, not 141.
     void closedPipeInAShell()
     {

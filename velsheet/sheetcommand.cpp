@@ -3,9 +3,12 @@
 #include <QCommandLineParser>
 #include <QRandomGenerator>
 #include <QTextStream>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/failreason.h"
 #include "platform/pdfout.h"
 #include "velsheet/sheetpages.h"
 
@@ -58,7 +61,7 @@ TCommand Fail(const QString &message)
 TCommand UnknownOption(const QString &option)
 {
     TCommand c = Fail(QStringLiteral("Unbekannte Option „%1“. Alle Optionen zeigt velora --help.").arg(option));
-    c.helpNamed = true;
+    c.helpHint = false;
     return c;
 }
 
@@ -239,7 +242,19 @@ std::optional<TCommand> CommandFromArguments(int argc, const char *const *argv)
     }
     if (!commandLine)
         return std::nullopt;
-    return ParseCommandLine(arguments);
+    TCommand command = ParseCommandLine(arguments);
+    // A closed standard output is said now: once the application runs, its number may be another
+    // file's, which the PDF must not go into.
+    if (command.action == TCommand::TAction::Write) {
+        const int descriptor = OwnDescriptor(command.output);
+        if (descriptor >= 0 && fcntl(descriptor, F_GETFD) < 0) {
+            const int error = errno;
+            TCommand closed = Fail(WriteFailure(command.output, SystemReason(error, {}, command.output)));
+            closed.helpHint = false;
+            return closed;
+        }
+    }
+    return command;
 }
 
 int RunCommand(const TCommand &command, QTextStream &out, QTextStream &err)
@@ -249,7 +264,7 @@ int RunCommand(const TCommand &command, QTextStream &out, QTextStream &err)
     case TCommand::TAction::Version: out << "velora " << VELORA_VERSION << "\n"; break;
     case TCommand::TAction::Fail:
         err << "velora: " << command.message << "\n";
-        if (!command.helpNamed)
+        if (command.helpHint)
             err << "Hilfe: velora --help\n";
         err.flush();
         return 2;

@@ -18,7 +18,7 @@ struct TCommand {
     enum class TAction { Help, Version, Write, Fail };
     TAction action = TAction::Fail;
     QString message; // Fail: what is wrong, in German
-    bool helpNamed = false; // Fail: the message itself points to velora --help
+    bool helpHint = true; // Fail: "Hilfe: velora --help" follows (not when said, nor for a write)
     TSheetSpec spec;
     TPages pages = TPages::Both;
     QString output;
