@@ -71,6 +71,21 @@ TResolved Resolve(const QString &path)
     return {p, -1};
 }
 
+// The process's umask, read without setting it (umask() sets it, for every thread at once).
+mode_t FileCreationMask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            bool octal = false;
+            const uint mask = line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&octal, 8) : 0;
+            if (octal)
+                return mode_t(mask);
+        }
+    }
+    return 022;
+}
+
 // Opens what `path` names; the error number on failure.
 int Open(const QString &path, TTarget *target)
 {
@@ -107,12 +122,7 @@ int Open(const QString &path, TTarget *target)
         return errno;
     target->temp = QFile::decodeName(name);
     // The permissions the file has, or a new file's (mkostemp makes it 0600).
-    mode_t mode = st.st_mode & 07777;
-    if (!exists) {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
+    const mode_t mode = exists ? st.st_mode & 07777 : 0666 & ~FileCreationMask();
     if (fchmod(target->fd, mode) != 0)
         return errno;
     return 0;

@@ -281,6 +281,41 @@ private slots:
         QCOMPARE(ReadAll(folder.filePath(QStringLiteral("alt.pdf"))), cOldPdf);
     }
 
+    // The file written in place of an old one keeps the old one's permissions; a new one has those
+    // the umask leaves, not the temporary file's 0600.
+    void permissions_data()
+    {
+        QTest::addColumn<int>("old"); // -1: no old file
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("new, umask 022") << -1 << 022 << 0644;
+        QTest::newRow("new, umask 002") << -1 << 002 << 0664;
+        QTest::newRow("over a 0640 file") << 0640 << 022 << 0640;
+        QTest::newRow("over a 0666 file") << 0666 << 077 << 0666;
+    }
+    void permissions()
+    {
+        QFETCH(int, old);
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        QTemporaryDir folder;
+        const QByteArray file = QFile::encodeName(folder.filePath(QStringLiteral("blatt.pdf")));
+        if (old >= 0) {
+            QFile oldFile(QString::fromLocal8Bit(file));
+            QVERIFY(oldFile.open(QIODevice::WriteOnly));
+            oldFile.close();
+            QVERIFY(chmod(file.constData(), mode_t(old)) == 0);
+        }
+        const TRun run = Velora({"--arbeitsblatt", "karte", "--variante", "1", "--ausgabe", "blatt.pdf"}, folder.path(), 0,
+                                [mask] { umask(mode_t(mask)); });
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 0);
+        struct stat st {};
+        QVERIFY(stat(file.constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        QVERIFY(ReadAll(QString::fromLocal8Bit(file)).startsWith("%PDF-"));
+    }
+
     // A file that cannot be written: exit 2, the German reason for the system's error number, the
     // file named as given, never the system's English text; the folder as it was.
     void writeReasons_data()
