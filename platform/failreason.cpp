@@ -1,6 +1,7 @@
 #include "platform/failreason.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -22,8 +23,16 @@ QString SystemReason(int error, const QString &folder, const QString &file)
     case ENOSPC: return QStringLiteral("die Platte ist voll");
     case EDQUOT: return QStringLiteral("der erlaubte Speicherplatz ist aufgebraucht");
     case EACCES:
-    case EPERM: return QStringLiteral("keine Schreibrechte im Ordner %1").arg(Native(folder));
-    case ENOENT: return QStringLiteral("der Ordner fehlt");
+    case EPERM:
+        // Without a folder the file itself is at fault: one that exists read-only, a device.
+        if (folder.isEmpty())
+            return QStringLiteral("keine Schreibrechte für die Datei %1").arg(Native(file));
+        return QStringLiteral("keine Schreibrechte im Ordner %1").arg(Native(folder));
+    case ENOENT:
+        // A folder that is there and still says "no such file" takes no new files (/proc, /sys).
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QStringLiteral("im Ordner %1 lassen sich keine Dateien anlegen").arg(Native(folder));
+        return QStringLiteral("der Ordner fehlt");
     case EROFS: return QStringLiteral("das Dateisystem ist nur lesbar");
     case ENAMETOOLONG: return QStringLiteral("der Dateiname ist zu lang");
     case EISDIR: return QStringLiteral("%1 ist ein Ordner").arg(Native(file));
@@ -37,6 +46,7 @@ QString SystemReason(int error, const QString &folder, const QString &file)
     case ENFILE: return QStringLiteral("zu viele Dateien sind gleichzeitig geöffnet");
     case ENOMEM: return QStringLiteral("der Arbeitsspeicher reicht nicht");
     case EPIPE: return QStringLiteral("das empfangende Programm hat die Ausgabe geschlossen");
+    case EBADF: return QStringLiteral("die Ausgabe ist geschlossen");
     case ENXIO:
     case ENODEV: return QStringLiteral("das Ziel ist kein beschreibbares Gerät");
     case ETIMEDOUT:

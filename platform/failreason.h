@@ -10,7 +10,9 @@ namespace vel {
 // The reason for the system's error number `error` (errno) while writing `file` in `folder`:
 // "die Platte ist voll", "keine Schreibrechte im Ordner /home/…", "der Ordner fehlt", ...;
 // "Fehler <n>" for a number without a text of its own. No full stop: it ends a sentence of the
-// caller's ("… kann nicht gespeichert werden: die Platte ist voll.").
+// caller's ("… kann nicht gespeichert werden: die Platte ist voll."). An empty `folder` means the
+// file itself was refused (EACCES on an existing file or a device, not on its folder). ENOENT
+// looks whether `folder` is there: a folder that is there takes no new files (/proc).
 QString SystemReason(int error, const QString &folder, const QString &file);
 
 // The reason for SQLite's extended result code `code` (sqlite3_extended_errcode) with the

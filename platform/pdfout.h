@@ -1,8 +1,9 @@
 #pragma once
 // Writing pages as a PDF file, whole or not at all: the pages go to a temporary file beside the
-// target, which takes the target's name only once every page is written (QSaveFile), so that a
-// failure leaves neither a half-written file nor a damaged old one. The painting is the caller's:
-// the same code paints onto a printer.
+// target, which takes the target's name only once every page is written and on disk, so that a
+// failure leaves neither a half-written file nor a damaged old one. What is not a regular file (a
+// pipe, a device, standard output) cannot be replaced: the pages are written straight into it.
+// The painting is the caller's: the same code paints onto a printer.
 #include <QPageSize>
 #include <QString>
 #include <functional>
@@ -24,8 +25,18 @@ using TPaintPages = std::function<bool(QPainter &painter, QPagedPaintDevice &dev
 // Sets `device`'s page to `size`, portrait, with cPageMarginMm all round.
 void SetPrintedPage(QPagedPaintDevice &device, const QPageSize &size);
 
-// Writes the pages to `path` as a PDF titled `title`. On failure returns false and sets `error`
-// to a German sentence that names the file and the cause.
+// Writes the pages to `path` as a PDF titled `title`: "-" is standard output, and a name for one
+// of the program's own descriptors (/dev/stdout, /dev/fd/N) is that descriptor. On failure returns
+// false and sets `error` to a German sentence that names the file and the cause (SystemReason).
+// A closed pipe is EPIPE only where SIGPIPE is ignored; else the signal ends the program.
+// The program's own descriptor that `path` names: 1 for "-" and /dev/stdout, N for /dev/fd/N or
+// /proc/self/fd/N; -1 for any other name.
+int OwnDescriptor(const QString &path);
+
+// The sentence WritePdf fails with: `path` named ("-" as standard output), and `cause`, a reason
+// that ends it (SystemReason).
+QString WriteFailure(const QString &path, const QString &cause);
+
 bool WritePdf(const QString &path, const QPageSize &size, const QString &title, const TPaintPages &paint,
               QString *error);
 

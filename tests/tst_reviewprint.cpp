@@ -364,8 +364,8 @@ private slots:
         QCOMPARE(offered, U("Auswertung.pdf"));
         QCOMPARE(offeredFolder, documents);
         const QString missing = documents + U("/fehlt");
-        QCOMPARE(warnings[0].text, U("Die Datei „") + missing + U("/Auswertung.pdf“ konnte nicht geschrieben werden: "
-                                                                   "Den Ordner „") + missing + U("“ gibt es nicht."));
+        QCOMPARE(warnings[0].text,
+                 U("Die Datei „") + missing + U("/Auswertung.pdf“ konnte nicht geschrieben werden: der Ordner fehlt."));
         QVERIFY(openAfter);
         QVERIFY(!QFileInfo::exists(missing));
         QCOMPARE(QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());

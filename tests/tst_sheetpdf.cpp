@@ -591,11 +591,11 @@ private slots:
         QTest::addColumn<qint64>("sizeLimit");
         QTest::addColumn<QStringList>("words");
         QTest::newRow("missing folder") << "fehlt/blatt.pdf" << false << qint64(0)
-                                        << QStringList{"blatt.pdf", "konnte nicht geschrieben werden", "Ordner", "gibt es nicht"};
+                                        << QStringList{"blatt.pdf", "konnte nicht geschrieben werden: der Ordner fehlt."};
         QTest::newRow("a folder") << "ordner" << false << qint64(0)
-                                  << QStringList{"ordner", "konnte nicht geschrieben werden", "Ordner"};
+                                  << QStringList{"ordner", "konnte nicht geschrieben werden", "ordner ist ein Ordner."};
         QTest::newRow("write fails over an old file")
-            << "alt.pdf" << true << qint64(4096) << QStringList{"alt.pdf", "konnte nicht geschrieben werden", "nur zum Teil"};
+            << "alt.pdf" << true << qint64(4096) << QStringList{"alt.pdf", "konnte nicht geschrieben werden: die Datei ist zu groß für diesen Datenträger."};
     }
     void noHalfWrittenFile()
     {

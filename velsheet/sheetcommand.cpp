@@ -3,8 +3,13 @@
 #include <QCommandLineParser>
 #include <QRandomGenerator>
 #include <QTextStream>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include "platform/failreason.h"
+#include "platform/pdfout.h"
 #include "velsheet/sheetpages.h"
 
 namespace vel::sheet {
@@ -20,7 +25,8 @@ QString HelpText()
 {
     return QStringLiteral(
         "Aufruf: velora [OPTIONEN]\n"
-        "Ohne Optionen startet das Quiz zu den sechzehn Bundesländern.\n"
+        "Ohne Optionen startet das Quiz zu den sechzehn Bundesländern; die Optionen von Qt\n"
+        "(-platform, -style, -display, -reverse, ...) gelten für sein Fenster.\n"
         "\n"
         "Ein Arbeitsblatt mit Lösung als PDF schreiben, ohne Fenster:\n"
         "  velora --arbeitsblatt karte|hauptstaedte|flaggen [--umgekehrt] [--variante N]\n"
@@ -34,12 +40,14 @@ QString HelpText()
         "                        (ohne die Option wird eine zufällige gewählt und ausgegeben)\n"
         "  --ohne-loesung        ohne die Seite mit der Lösung am Ende\n"
         "  --papier A4|Letter    das Papierformat (A4, wenn nicht angegeben)\n"
-        "  --ausgabe DATEI.pdf   die Datei, in die geschrieben wird\n"
+        "  --ausgabe DATEI.pdf   die Datei, in die geschrieben wird, ganz oder gar nicht;\n"
+        "                        - schreibt in die Standardausgabe (auch /dev/stdout oder eine Pipe)\n"
         "  -h, --help            diese Hilfe\n"
         "  -v, --version         die Version\n"
         "\n"
-        "Rückgabewert: 0, wenn das Blatt geschrieben ist; 2 bei falschen Angaben oder wenn die\n"
-        "Datei nicht geschrieben werden kann.\n");
+        "Rückgabewert: 0, wenn das Blatt geschrieben ist; 2 bei falschen Angaben, einer unbekannten\n"
+        "Option oder wenn die Datei nicht geschrieben werden kann (auch wenn das empfangende\n"
+        "Programm die Ausgabe vorzeitig schließt).\n");
 }
 
 TCommand Fail(const QString &message)
@@ -47,6 +55,13 @@ TCommand Fail(const QString &message)
     TCommand c;
     c.action = TCommand::TAction::Fail;
     c.message = message;
+    return c;
+}
+
+TCommand UnknownOption(const QString &option)
+{
+    TCommand c = Fail(QStringLiteral("Unbekannte Option „%1“. Alle Optionen zeigt velora --help.").arg(option));
+    c.helpHint = false;
     return c;
 }
 
@@ -71,26 +86,6 @@ bool SingleValue(const QCommandLineParser &parser, const QString &name, QString 
 
 } // namespace
 
-bool WantsCommandLine(int argc, const char *const *argv)
-{
-    // The parser takes "-variante" as "--variante", so both are ours; anything else (Qt's own
-    // -style, -platform, ...) is left to the quiz, as before.
-    static const char *const own[] = {"arbeitsblatt", "umgekehrt", "variante", "ohne-loesung",
-                                      "papier", "ausgabe", "help", "version", "h", "v", "?"};
-    for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        if (arg[0] != '-')
-            continue;
-        const char *name = arg + (arg[1] == '-' ? 2 : 1);
-        for (const char *option : own) {
-            const std::size_t n = std::strlen(option);
-            if (!std::strncmp(name, option, n) && (name[n] == '\0' || name[n] == '='))
-                return true;
-        }
-    }
-    return false;
-}
-
 TCommand ParseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -108,8 +103,7 @@ TCommand ParseCommandLine(const QStringList &arguments)
     if (!parser.parse(arguments)) {
         if (!parser.unknownOptionNames().isEmpty()) {
             const QString name = parser.unknownOptionNames().first();
-            return Fail(QStringLiteral("Unbekannte Option „%1%2“.")
-                                 .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
+            return UnknownOption((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
         }
         for (const QString &name : cValueOptions)
             if (arguments.endsWith(QStringLiteral("--") + name))
@@ -179,13 +173,99 @@ TCommand ParseCommandLine(const QStringList &arguments)
     return command;
 }
 
+std::optional<TCommand> CommandFromArguments(int argc, const char *const *argv)
+{
+    struct TOption {
+        const char *name;
+        bool value;  // takes the next argument as its value
+        bool equals; // also as "-name=value"
+    };
+    // QGuiApplication's and QApplication's documented options, and those of the X11 platform;
+    // Qt takes them with one dash or two, "=" only where it says so.
+    static const TOption qt[] = {
+        {"platform", true, false},  {"platformpluginpath", true, false}, {"platformtheme", true, false},
+        {"plugin", true, false},    {"qmljsdebugger", true, true},       {"qwindowgeometry", true, false},
+        {"qwindowicon", true, false}, {"qwindowtitle", true, false},     {"reverse", false, false},
+        {"session", true, false},   {"style", true, true},               {"stylesheet", true, true},
+        {"widgetcount", false, false}, {"display", true, false},         {"geometry", true, false},
+        {"name", true, false},      {"title", true, false},              {"nograb", false, false},
+        {"dograb", false, false}};
+    // The command line's own, as QCommandLineParser takes them: one dash or two, "=" for a value.
+    // A switch with "=" is its own too: the parser then says it takes no value.
+    static const TOption own[] = {{"arbeitsblatt", true, true}, {"umgekehrt", false, true}, {"variante", true, true},
+                                  {"ohne-loesung", false, true}, {"papier", true, true},    {"ausgabe", true, true},
+                                  {"help", false, true},         {"version", false, true}, {"h", false, true},
+                                  {"v", false, true},            {"?", false, true}};
+    // Which of `options` `name` (the argument without its dashes) is; whether its value is attached.
+    auto find = [](const auto &options, const char *name, bool *attached) -> const TOption * {
+        for (const TOption &option : options) {
+            const std::size_t n = std::strlen(option.name);
+            if (std::strncmp(name, option.name, n) != 0)
+                continue;
+            if (name[n] == '\0' || (name[n] == '=' && option.equals)) {
+                *attached = name[n] == '=';
+                return &option;
+            }
+        }
+        return nullptr;
+    };
+
+    QStringList arguments{argc > 0 ? QString::fromLocal8Bit(argv[0]) : QStringLiteral("velora")};
+    bool commandLine = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        const QString typed = QString::fromLocal8Bit(arg);
+        if (arg[0] != '-' || arg[1] == '\0') { // a value of its own, "-" (standard output) included
+            arguments << typed;
+            continue;
+        }
+        if (!std::strcmp(arg, "--")) { // the rest are no options
+            for (; i < argc; ++i)
+                arguments << QString::fromLocal8Bit(argv[i]);
+            break;
+        }
+        const char *name = arg + (arg[1] == '-' ? 2 : 1);
+        bool attached = false;
+        if (const TOption *option = find(qt, name, &attached)) {
+            if (option->value && !attached && ++i >= argc)
+                return Fail(QStringLiteral("Nach %1 fehlt der Wert.").arg(typed));
+            continue;
+        }
+        if (const TOption *option = find(own, name, &attached)) {
+            commandLine = true;
+            arguments << typed;
+            if (option->value && !attached && i + 1 < argc)
+                arguments << QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        return UnknownOption(typed);
+    }
+    if (!commandLine)
+        return std::nullopt;
+    TCommand command = ParseCommandLine(arguments);
+    // A closed standard output is said now: once the application runs, its number may be another
+    // file's, which the PDF must not go into.
+    if (command.action == TCommand::TAction::Write) {
+        const int descriptor = OwnDescriptor(command.output);
+        if (descriptor >= 0 && fcntl(descriptor, F_GETFD) < 0) {
+            const int error = errno;
+            TCommand closed = Fail(WriteFailure(command.output, SystemReason(error, {}, command.output)));
+            closed.helpHint = false;
+            return closed;
+        }
+    }
+    return command;
+}
+
 int RunCommand(const TCommand &command, QTextStream &out, QTextStream &err)
 {
     switch (command.action) {
     case TCommand::TAction::Help: out << HelpText(); break;
     case TCommand::TAction::Version: out << "velora " << VELORA_VERSION << "\n"; break;
     case TCommand::TAction::Fail:
-        err << "velora: " << command.message << "\n" << "Hilfe: velora --help\n";
+        err << "velora: " << command.message << "\n";
+        if (command.helpHint)
+            err << "Hilfe: velora --help\n";
         err.flush();
         return 2;
     case TCommand::TAction::Write: {
@@ -195,8 +275,9 @@ int RunCommand(const TCommand &command, QTextStream &out, QTextStream &err)
             err.flush();
             return 2;
         }
+        // Told beside the PDF, not into it.
         if (command.randomVariant)
-            out << "Variante " << command.spec.variant << "\n";
+            (OwnDescriptor(command.output) == STDOUT_FILENO ? err : out) << "Variante " << command.spec.variant << "\n";
         break;
     }
     }
