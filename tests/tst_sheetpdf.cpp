@@ -18,6 +18,7 @@
 #include <QXmlStreamReader>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <csignal>
 #include <sys/resource.h>
@@ -331,9 +332,9 @@ const TStateRings &DataRings()
         if (!file.open(QIODevice::ReadOnly))
             qFatal("cannot read %s", VEL_MAP_DATA);
         const QJsonArray states = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("states")).toArray();
-        constexpr double deg = M_PI / 180.0;
+        constexpr double deg = std::numbers::pi / 180.0;
         const double phi1 = 48.67 * deg, phi2 = 53.67 * deg, phi0 = 51.0 * deg, lambda0 = 10.5 * deg;
-        auto t = [](double phi) { return std::tan(M_PI / 4 + phi / 2); };
+        auto t = [](double phi) { return std::tan(std::numbers::pi / 4 + phi / 2); };
         const double n = std::log(std::cos(phi1) / std::cos(phi2)) / std::log(t(phi2) / t(phi1));
         const double f = std::cos(phi1) * std::pow(t(phi1), n) / n, rho0 = f / std::pow(t(phi0), n);
         for (const QJsonValue &state : states) {
