@@ -1,7 +1,9 @@
 // The ways to a state's card from the quiz: "Steckbrief" (Ctrl+I) and "Erkunden…" in the menu,
 // Return, a double-click and the button in the review, the button on the solution map; mid-round
 // each opens only the states judged in the round, before the first question and after the end
-// all sixteen, and none of them changes the quiz.
+// all sixteen, and none of them changes the quiz. What a card offers is read from the window as
+// a user meets it (its heading and lines, the states "Nächstes" and a click on the map reach) and
+// judged against the states the test itself asked and answered.
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -11,6 +13,7 @@
 #include "expected.h"
 #include "testutil.h"
 #include "velfacts/velfacts.h"
+#include "velmap/mapgeometry.h"
 #include "velmap/velmap.h"
 #include "velquiz/velquiz.h"
 #include "velreview/velreview.h"
@@ -41,17 +44,49 @@ std::unique_ptr<QTimer> OnModal(std::function<void(T *)> step, bool *ran)
     return timer;
 }
 
+// A card as the window shows it: the state in its heading, its capital and neighbours lines,
+// and the states it lets the user reach, by "Nächstes" round the alphabet and by a click on each
+// state of its map (a city state in its box).
 struct Card {
     int state = 0;
-    std::set<int> open;
+    QString capital, neighbours;
+    std::set<int> byNext, byMap;
 };
 
-Card Read(const TfVelFacts *f)
+int HeadingState(const TfVelFacts *f)
 {
-    Card c{f->state(), {}};
-    for (int s = 1; s <= 16; ++s)
-        if (f->openStates()[s])
-            c.open.insert(s);
+    const QString heading = f->stHeading->text();
+    const QString head = QStringLiteral("Steckbrief: ");
+    return heading.startsWith(head) ? StateIndex(heading.mid(head.size())) : 0;
+}
+
+Card Read(TfVelFacts *f)
+{
+    Card c{HeadingState(f), f->laCapital->text(), f->laNeighbours->text(), {}, {}};
+    if (c.state == 0)
+        return c;
+    c.byNext.insert(c.state);
+    if (f->btNext->isEnabled())
+        for (int i = 0; i < 17; ++i) {
+            Click(f->btNext);
+            const int s = HeadingState(f);
+            if (s == c.state)
+                break;
+            c.byNext.insert(s);
+        }
+    vel::MapView *map = f->mvFacts;
+    for (int s = 1; s <= 16; ++s) {
+        QPoint at;
+        if (const int inset = vel::map::InsetOf(s); inset >= 0) {
+            at = map->layout().insets[std::size_t(inset)].box.center().toPoint();
+        } else {
+            const expected::Town &town = expected::kTowns[s - 1];
+            at = map->layout().toView.map(vel::map::Project(town.lon, town.lat)).toPoint();
+        }
+        QTest::mouseClick(map, Qt::LeftButton, {}, at);
+        if (HeadingState(f) == s)
+            c.byMap.insert(s);
+    }
     return c;
 }
 
@@ -63,10 +98,55 @@ std::set<int> All()
     return all;
 }
 
+// The card of `state` while the states in `open` may be shown, worked out from the test's own
+// tables: the capital, the neighbours open by name (alphabetical, as the states are numbered)
+// and the others counted.
+QString CheckCard(const Card &c, int state, const std::set<int> &open)
+{
+    QStringList wrong;
+    if (c.state != state)
+        wrong << QStringLiteral("the card of %1, not of %2").arg(c.state).arg(state);
+    if (state < 1 || state > 16)
+        return wrong.join(QStringLiteral("; "));
+    const QString capital = QStringLiteral("Hauptstadt: ") + expected::U(expected::kStates[state - 1].capital);
+    if (c.capital != capital)
+        wrong << QStringLiteral("„%1“, not „%2“").arg(c.capital, capital);
+    QStringList named;
+    int hidden = 0;
+    for (int n = 1; n <= 16; ++n)
+        for (const auto &[a, b] : expected::kNeighbourPairs)
+            if ((a == state && b == n) || (b == state && a == n)) {
+                if (open.count(n))
+                    named << expected::U(expected::kStates[n - 1].name);
+                else
+                    ++hidden;
+            }
+    QString neighbours = QStringLiteral("Nachbarn: ") + named.join(QStringLiteral(", "));
+    if (hidden > 0)
+        neighbours += (named.isEmpty() ? QString() : QStringLiteral(" und ")) + QString::number(hidden)
+                    + (hidden == 1 ? QStringLiteral(" noch offener") : QStringLiteral(" noch offene"));
+    if (c.neighbours != neighbours)
+        wrong << QStringLiteral("„%1“, not „%2“").arg(c.neighbours, neighbours);
+    auto list = [](const std::set<int> &states) {
+        QStringList l;
+        for (int s : states)
+            l << QString::number(s);
+        return l.join(QLatin1Char(' '));
+    };
+    if (c.byNext != open)
+        wrong << QStringLiteral("„Nächstes“ reaches {%1}, not {%2}").arg(list(c.byNext), list(open));
+    if (c.byMap != open)
+        wrong << QStringLiteral("the map opens {%1}, not {%2}").arg(list(c.byMap), list(open));
+    return wrong.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 class TestFactsWays : public QObject, private WindowsFixture {
     Q_OBJECT
+
+    // The states asked and judged so far in the round, in order, as the question field showed them.
+    QList<int> judged_;
 
     // Opens a card by `open` and returns what it showed.
     Card cardBy(const std::function<void()> &open)
@@ -79,16 +159,29 @@ class TestFactsWays : public QObject, private WindowsFixture {
             QTest::qWait(200); // a card that never opened stays empty
         return seen;
     }
-    std::set<int> judged() const
+    // The state the question field asks: its name, or in kind 7 its capital.
+    int asked(int kind) const
     {
-        std::set<int> s;
-        for (const TReviewEntry &e : w->record().entries())
-            s.insert(e.state);
-        return s;
+        for (int s = 1; s <= 16; ++s)
+            if (w->edLand->text() == expected::U(kind == 7 ? expected::kStates[s - 1].capital : expected::kStates[s - 1].name))
+                return s;
+        return 0;
     }
+    // "Frage", then "Antwort" with the field as it is: no answer given, each one wrong.
+    void askAndJudge(int kind)
+    {
+        Click(w->btQuestion);
+        judged_ << asked(kind);
+        Click(w->btQuestion);
+    }
+    std::set<int> judged() const { return {judged_.begin(), judged_.end()}; }
 
 private slots:
-    void init() { openWindows(); }
+    void init()
+    {
+        openWindows();
+        judged_.clear();
+    }
     void cleanup() { closeWindows(); }
 
     void beforeTheFirstQuestionAllAreOpen()
@@ -96,8 +189,8 @@ private slots:
         QVERIFY(!w->mQuizFacts->isEnabled()); // nothing judged yet
         QVERIFY(w->mQuizExplore->isEnabled());
         const Card c = cardBy([&] { w->mQuizExplore->trigger(); });
-        QCOMPARE(c.state, 1); // Baden-Württemberg, the first by name
-        QCOMPARE(c.open, All());
+        const QString wrong = CheckCard(c, 1, All()); // Baden-Württemberg, the first by name
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     void midRoundOnlyTheJudged_data()
@@ -111,26 +204,25 @@ private slots:
         QFETCH(int, kind);
         MessageBoxWatcher boxes;
         KindItem(w, kind)->trigger();
-        for (int q = 0; q < 2; ++q) {
-            Click(w->btQuestion);
-            Click(w->btQuestion); // judged: no answer is wrong
-        }
-        const int last = w->record().at(1).state;
+        for (int q = 0; q < 2; ++q)
+            askAndJudge(kind);
         QCOMPARE(judged().size(), std::size_t(2));
+        QVERIFY(!judged().count(0));
+        const int last = judged_.last();
         // Ctrl+I: the card of the state just judged, among the two judged.
         QVERIFY(w->mQuizFacts->isEnabled());
         Card c = cardBy([&] { QTest::keySequence(w, QKeySequence(Qt::CTRL | Qt::Key_I)); });
-        QCOMPARE(c.state, last);
-        QCOMPARE(c.open, judged());
+        QString wrong = CheckCard(c, last, judged());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         // The third question asked: still only the two, by "Erkunden…" too.
         Click(w->btQuestion);
-        const int asked = w->land();
+        const int third = asked(kind);
+        QVERIFY(third > 0 && !judged().count(third));
         c = cardBy([&] { w->mQuizExplore->trigger(); });
-        QCOMPARE(c.state, last);
-        QCOMPARE(c.open, judged());
-        QVERIFY(!c.open.count(asked));
+        wrong = CheckCard(c, last, judged());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         Click(w->btQuestion);
-        QCOMPARE(judged().size(), std::size_t(3));
+        judged_ << third;
 
         // The review: Return on a row, the button on the current row, a double-click; the review
         // stays open behind each card.
@@ -155,8 +247,8 @@ private slots:
         w->mQuizReview->trigger();
         QCOMPARE(fromReview.size(), 3);
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(fromReview[i].state, w->record().at(i).state);
-            QCOMPARE(fromReview[i].open, judged());
+            wrong = CheckCard(fromReview[i], judged_[i], judged());
+            QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("row %1: ").arg(i + 1) + wrong));
         }
         QVERIFY(reviewOpenAfter);
 
@@ -170,8 +262,8 @@ private slots:
             }, &mapRan);
             Click(w->btMap);
             QVERIFY(mapRan);
-            QCOMPARE(fromMap.state, w->land());
-            QCOMPARE(fromMap.open, judged());
+            wrong = CheckCard(fromMap, third, judged());
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         }
         // Nothing of the quiz changed.
         QCOMPARE(w->questions(), 3);
@@ -195,14 +287,13 @@ private slots:
     void afterTheEndAllAreOpen()
     {
         MessageBoxWatcher boxes;
-        for (int q = 0; q < 16; ++q) {
-            Click(w->btQuestion);
-            Click(w->btQuestion);
-        }
+        for (int q = 0; q < 16; ++q)
+            askAndJudge(1);
+        QCOMPARE(judged(), All());
         QVERIFY(!w->btQuestion->isEnabled());
         const Card c = cardBy([&] { w->mQuizFacts->trigger(); });
-        QCOMPARE(c.state, w->record().at(15).state);
-        QCOMPARE(c.open, All());
+        const QString wrong = CheckCard(c, judged_.last(), All());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 

@@ -1,25 +1,39 @@
 // A long random play through the real widgets: the menu items, the question button, typing and
 // picking answers, the flag picker, the About box, the review and the rounds of the states
-// answered wrong, as a user could reach them, with the
-// window's invariants checked after every action. VELORA_SEED chooses the play (the same seed
-// plays the same actions, the quiz's own draws included), VELORA_ACTIONS its length.
+// answered wrong, "Fällige üben" on the days a clock of the test's own moves on to, the
+// Lernstand, the Steckbrief by "Steckbrief" and "Erkunden…", and the worksheet window, as a user
+// could reach them, with the window's invariants checked after every action: among them that a
+// due round asks exactly the states the test's own model of the Leitner boxes finds due, the
+// longest overdue first. VELORA_SEED chooses the play (the same seed plays the same actions, the
+// quiz's own draws included), VELORA_ACTIONS its length. The learning record goes to the data
+// folder CTest gives the test (XDG_DATA_HOME).
 #include <QDir>
 #include <QFile>
+#include <QRadioButton>
 #include <QScopeGuard>
+#include <QSpinBox>
+#include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
+#include <climits>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
+
+#include "platform/clock.h"
 
 #include "platform/random.h"
 #include "reliabilityutil.h"
 #include "testutil.h"
 #include "velflags/velflags.h"
 #include "velmap/mapgeometry.h"
+#include "velfacts/velfacts.h"
 #include "velmap/velmap.h"
 #include "velprogress/learnlog.h"
+#include "velprogress/velprogress.h"
 #include "velquiz/velquiz.h"
+#include "velsheet/velsheet.h"
 
 using reliability::PickerStep;
 using testutil::MessageBoxWatcher;
@@ -56,6 +70,73 @@ int Rate(int correct, int questions)
 TColor RateColour(int rate) { return rate < 50 ? clRed : rate < 60 ? clYellow : clLime; }
 
 using testutil::StateIndex;
+
+// The test's clock: local time on day gDay after the first day, from 06:00 on, a second further
+// each action. The program takes the day of an answer and today from it.
+const QDate kFirstDay(2026, 3, 2);
+int gDay = 0, gSecond = 0;
+QDateTime TestNow() { return QDateTime(kFirstDay.addDays(gDay), QTime(6, 0)).addSecs(gSecond); }
+
+// The Leitner boxes as the learning record's schedule is to keep them, per kind and state: a
+// wrong answer puts the state into box 1, due the next day; a right one in box 0, or on or after
+// its due day, moves it a box up (at most box 5), due 1, 3, 7, 14 or 30 days after the answer's
+// day by the box it moved into; a right one before its due day changes nothing.
+struct Leitner {
+    int box = 0, due = 0; // due: a day number as gDay
+    int right = 0, total = 0;
+    void judge(bool correct, int day)
+    {
+        static constexpr int kDays[6] = {0, 1, 3, 7, 14, 30};
+        ++total;
+        if (!correct) {
+            box = 1;
+            due = day + 1;
+            return;
+        }
+        ++right;
+        if (box == 0 || day >= due) {
+            box = std::min(box + 1, 5);
+            due = day + kDays[box];
+        }
+    }
+    bool dueOn(int day) const { return box >= 1 && due <= day; }
+};
+
+QString LevelName(int box) { return box == 0 ? "neu" : box <= 2 ? "lernen" : box <= 4 ? "festigen" : "sicher"; }
+QString DateText(int day) { return kFirstDay.addDays(day).toString(QStringLiteral("dd.MM.yyyy")); }
+// A count as German text writes it: 1.234.
+QString CountText(int n)
+{
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char('.'));
+    return digits;
+}
+
+enum class Round { Full, Wrong, Due };
+
+// Runs `step` on the next window of type T to become the active modal one, while `open` opens it;
+// closes it after if the step did not. Whether it came up.
+template <typename T>
+bool WhileModal(const std::function<void()> &open, const std::function<void(T *)> &step)
+{
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (ran || !window || !window->isVisible())
+            return;
+        ran = true;
+        poll.stop();
+        step(window);
+        if (window->isVisible())
+            window->reject();
+    });
+    poll.start();
+    open();
+    return ran;
+}
 
 quint64 EnvNumber(const char *name, quint64 fallback)
 {
@@ -98,11 +179,16 @@ class TestRandomPlay : public QObject {
         };
         QList<Kept> kept;
         int reviews = 0;                    // review windows expected so far
+        Round roundKind = Round::Full;
+        std::map<int, int> dueAtStart;      // a due round's states, each with its due day
+        int lastJudged = 0;                 // the state judged last in the run
+        std::array<std::array<Leitner, 17>, 8> leitner{}; // by kind and state
     } m;
 
     QStringList log;
     QString failure;
     int showings = 0, mapShowings = 0, picks = 0, repeats = 0, finished = 0;
+    int dueRounds = 0, nothingDue = 0, progressShowings = 0, cards = 0, sheetShowings = 0;
 
     int random(int n) { return int(rng() % quint64(n)); }
     bool chance(int percent) { return random(100) < percent; }
@@ -184,6 +270,8 @@ class TestRandomPlay : public QObject {
                 return fail(QStringLiteral("%1 drawn twice in one quiz").arg(cStates[state]));
             if (!m.round.empty() && !m.round.count(state))
                 return fail(QStringLiteral("%1 drawn, not of the round").arg(cStates[state]));
+            if (const QString why = dueOrder(state); !why.isEmpty())
+                return fail(why);
             m.drawn.insert(state);
             m.lastState = state;
             m.mapPick = 0;
@@ -198,12 +286,17 @@ class TestRandomPlay : public QObject {
                 ++m.correct;
             m.record.append({m.lastState, right});
             m.kept.append({m.kind, m.lastState, given, right});
+            m.leitner[std::size_t(m.kind)][std::size_t(m.lastState)].judge(right, gDay);
+            m.lastJudged = m.lastState;
             m.phase = m.questions == m.roundSize ? Phase::Finished : Phase::Judged;
             m.mapEnabled = true; // the solution from now on
             log.last() += right ? QStringLiteral(" -> right") : QStringLiteral(" -> wrong");
             if (m.phase == Phase::Finished) {
                 m.boxTitles << QStringLiteral("Velora");
-                const QString end = m.round.empty() ? QStringLiteral("Alle 16 Bundesländer abgefragt. Ende von diesem Velora.")
+                const QString end = m.roundKind == Round::Full ? QStringLiteral("Alle 16 Bundesländer abgefragt. Ende von diesem Velora.")
+                                  : m.roundKind == Round::Due
+                                      ? (m.roundSize == 1 ? QStringLiteral("Das fällige Bundesland wiederholt. Ende von diesem Velora.")
+                                                          : QStringLiteral("Alle %1 fälligen Bundesländer wiederholt. Ende von diesem Velora.").arg(m.roundSize))
                                   : m.roundSize == 1 ? QStringLiteral("Das falsch beantwortete Bundesland wiederholt. Ende von diesem Velora.")
                                                      : QStringLiteral("Alle %1 falsch beantworteten Bundesländer wiederholt. Ende von diesem Velora.").arg(m.roundSize);
                 if (boxes->seen.isEmpty() || boxes->seen.last().text != end)
@@ -261,6 +354,8 @@ class TestRandomPlay : public QObject {
         if (!wrong.count(state))
             return fail(QStringLiteral("the round of the wrong ones began with %1").arg(cStates[state]));
         m.round = wrong;
+        m.roundKind = Round::Wrong;
+        m.dueAtStart.clear();
         m.roundSize = int(wrong.size());
         m.record.clear();
         m.questions = 1;
@@ -487,6 +582,8 @@ class TestRandomPlay : public QObject {
         m.drawn.clear();
         m.lastState = 0;
         m.round.clear();
+        m.roundKind = Round::Full;
+        m.dueAtStart.clear();
         m.roundSize = cNumStates;
         m.record.clear();
         m.mapEnabled = false;
@@ -509,6 +606,211 @@ class TestRandomPlay : public QObject {
         log << QStringLiteral("About");
         w->mHelpAbout->trigger();
         m.boxTitles << QStringLiteral("Über \"Velora\"");
+    }
+
+    // ---- The learning record, the cards and the worksheets ----
+
+    // The states of the current kind due today by the model, each with its due day.
+    std::map<int, int> dueToday() const
+    {
+        std::map<int, int> due;
+        for (int s = 1; s <= cNumStates; ++s)
+            if (const Leitner &l = m.leitner[std::size_t(m.kind)][std::size_t(s)]; l.dueOn(gDay))
+                due[s] = l.due;
+        return due;
+    }
+
+    // In a due round, a state drawn while one due longer ago is still to come is out of order.
+    QString dueOrder(int state) const
+    {
+        if (m.roundKind != Round::Due)
+            return {};
+        int earliest = INT_MAX;
+        for (const auto &[s, due] : m.dueAtStart)
+            if (!m.drawn.count(s))
+                earliest = std::min(earliest, due);
+        const auto at = m.dueAtStart.find(state);
+        if (at == m.dueAtStart.end() || at->second != earliest)
+            return QStringLiteral("the due round drew %1 (due %2) while one due on %3 was still to come")
+                .arg(cStates[state], at == m.dueAtStart.end() ? QStringLiteral("never") : DateText(at->second), DateText(earliest));
+        return {};
+    }
+
+    // A day or more goes by: the next action is on a later day, in the morning.
+    void daysPass()
+    {
+        static constexpr int kSteps[] = {1, 1, 1, 2, 3, 4, 7, 15, 31};
+        const int days = kSteps[random(int(std::size(kSteps)))];
+        gDay += days;
+        gSecond = 0;
+        log << QStringLiteral("%1 day(s) later: %2").arg(days).arg(DateText(gDay));
+    }
+
+    // "Fällige üben": a round of exactly the states the model finds due in the current kind, the
+    // longest overdue first; with none due a box says what is due next, and nothing changes.
+    void practiseDue()
+    {
+        const std::map<int, int> due = dueToday();
+        log << QStringLiteral("Fällige üben (%1 due)").arg(due.size());
+        w->mQuizDue->trigger();
+        if (due.empty()) {
+            ++nothingDue;
+            m.boxTitles << QStringLiteral("Velora");
+            int next = 0;
+            for (int s = 1; s <= cNumStates; ++s)
+                if (const Leitner &l = m.leitner[std::size_t(m.kind)][std::size_t(s)]; l.box >= 1 && l.due > gDay
+                    && (next == 0 || l.due < m.leitner[std::size_t(m.kind)][std::size_t(next)].due))
+                    next = s; // of equal days the first by name, as the states are numbered
+            const QString tail = next == 0 ? QStringLiteral(" nichts fällig. Noch nichts gelernt: „Neu“ beginnt ein Quiz.")
+                                           : QStringLiteral(" nichts fällig. Als Nächstes fällig: %1 am %2.")
+                                                 .arg(cStates[next], DateText(m.leitner[std::size_t(m.kind)][std::size_t(next)].due));
+            const QString text = boxes->seen.isEmpty() ? QString() : boxes->seen.last().text;
+            if (!text.startsWith(QStringLiteral("Heute ist in „")) || !text.endsWith(tail))
+                fail(QStringLiteral("nothing due told as \"%1\", expected \"…%2\"").arg(text, tail));
+            return;
+        }
+        ++dueRounds;
+        const int state = askedState();
+        m.round.clear();
+        for (const auto &[s, day] : due)
+            m.round.insert(s);
+        m.roundKind = Round::Due;
+        m.dueAtStart = due;
+        m.roundSize = int(due.size());
+        m.record.clear();
+        m.drawn.clear();
+        m.questions = 1;
+        m.correct = 0;
+        m.mapPick = 0;
+        m.phase = Phase::Asking;
+        m.flagsEnabled = true;
+        m.mapEnabled = true;
+        m.lastState = state;
+        log.last() += QStringLiteral(" -> drew %1").arg(state ? cStates[state] : QStringLiteral("nothing"));
+        if (!m.round.count(state))
+            return fail(QStringLiteral("the due round began with %1, not due").arg(state ? cStates[state] : QStringLiteral("no state")));
+        if (const QString why = dueOrder(state); !why.isEmpty())
+            return fail(why);
+        m.drawn.insert(state);
+    }
+
+    // "Lernstand": each state of the current kind at the model's level, with its counts and due
+    // day, and the number due today.
+    void progressWindow()
+    {
+        log << QStringLiteral("Lernstand");
+        ++progressShowings;
+        const bool shown = WhileModal<TfVelProgress>([&] { w->mQuizProgress->trigger(); }, [&](TfVelProgress *p) {
+            const std::map<int, int> due = dueToday();
+            if (p->laDue->text() != QStringLiteral("Heute fällig: ") + CountText(int(due.size())))
+                fail(QStringLiteral("Lernstand says \"%1\", %2 due").arg(p->laDue->text()).arg(due.size()));
+            QTableWidget *table = p->tbStates;
+            std::set<int> rows;
+            for (int r = 0; r < table->rowCount(); ++r) {
+                const int s = StateIndex(table->item(r, TfVelProgress::colState)->text());
+                rows.insert(s);
+                if (s == 0)
+                    continue;
+                const Leitner &l = m.leitner[std::size_t(m.kind)][std::size_t(s)];
+                const QStringList seen{table->item(r, TfVelProgress::colLevel)->text(), table->item(r, TfVelProgress::colRight)->text(),
+                                       table->item(r, TfVelProgress::colTotal)->text(), table->item(r, TfVelProgress::colDue)->text()};
+                const QStringList want{LevelName(l.box), CountText(l.right), CountText(l.total),
+                                       l.box > 0 ? DateText(l.due) : QString()};
+                if (seen != want)
+                    fail(QStringLiteral("Lernstand of %1: %2, expected %3")
+                             .arg(cStates[s], seen.join(QStringLiteral(" | ")), want.join(QStringLiteral(" | "))));
+            }
+            if (rows.size() != std::size_t(cNumStates) || rows.count(0))
+                fail(QStringLiteral("the Lernstand table does not list each state once"));
+            if (chance(50))
+                QTest::keyClick(p, Qt::Key_Escape);
+            else
+                QTest::mouseClick(p->btClose, Qt::LeftButton);
+        });
+        if (!shown)
+            fail(QStringLiteral("the Lernstand did not show"));
+    }
+
+    // The states whose cards may be seen now: mid-round those judged in it, else all.
+    std::set<int> openCards() const
+    {
+        std::set<int> open;
+        const bool roundRuns = m.questions > 0 && int(m.record.size()) < m.roundSize;
+        for (int s = 1; s <= cNumStates; ++s)
+            if (!roundRuns)
+                open.insert(s);
+        if (roundRuns)
+            for (const auto &[state, right] : m.record)
+                open.insert(state);
+        return open;
+    }
+
+    // "Steckbrief" (the state judged last) or "Erkunden…" (the same, or the first by name): the
+    // card shown, and the states "Nächstes" goes round, are the model's open ones.
+    void card(bool explore)
+    {
+        QAction *item = explore ? w->mQuizExplore : w->mQuizFacts;
+        const std::set<int> open = openCards();
+        log << (explore ? QStringLiteral("Erkunden") : QStringLiteral("Steckbrief"));
+        if (!item->isEnabled()) {
+            item->trigger();
+            if (QApplication::activeModalWidget())
+                fail(QStringLiteral("a disabled card item opened something"));
+            return;
+        }
+        int first = explore && m.lastJudged == 0 ? 1 : m.lastJudged;
+        for (int i = 0; i < cNumStates && !open.count(first); ++i)
+            first = first % cNumStates + 1; // the next open one by name
+        ++cards;
+        const bool shown = WhileModal<TfVelFacts>([&] { item->trigger(); }, [&](TfVelFacts *f) {
+            auto heading = [f] { return f->stHeading->text(); };
+            const QString want = QStringLiteral("Steckbrief: ") + cStates[first];
+            if (heading() != want)
+                fail(QStringLiteral("the card \"%1\", expected \"%2\"").arg(heading(), want));
+            std::set<int> reached{first};
+            if (f->btNext->isEnabled())
+                for (int i = 0; i < cNumStates; ++i) {
+                    QTest::mouseClick(f->btNext, Qt::LeftButton);
+                    const QString h = heading();
+                    if (h == want)
+                        break;
+                    reached.insert(StateIndex(h.mid(h.indexOf(QLatin1Char(' ')) + 1)));
+                }
+            if (reached != open)
+                fail(QStringLiteral("\"Nächstes\" reached %1 states, %2 open").arg(reached.size()).arg(open.size()));
+            if (chance(50))
+                QTest::keyClick(f, Qt::Key_Escape);
+            else
+                QTest::mouseClick(f->btClose, Qt::LeftButton);
+        });
+        if (!shown)
+            fail(QStringLiteral("the card did not show"));
+    }
+
+    // "Arbeitsblatt…": a sheet and a variant chosen, the previews following, closed again.
+    void sheetWindow()
+    {
+        log << QStringLiteral("Arbeitsblatt");
+        ++sheetShowings;
+        const bool shown = WhileModal<TfVelSheet>([&] { w->mQuizSheet->trigger(); }, [&](TfVelSheet *sheet) {
+            QRadioButton *kinds[] = {sheet->rbMap, sheet->rbCapitals, sheet->rbFlags};
+            const int kind = random(3);
+            kinds[kind]->click();
+            const int variant = 1 + random(9999);
+            sheet->spVariant->selectAll();
+            QTest::keyClicks(sheet->spVariant, QString::number(variant));
+            const vel::sheet::TSheet sheets[] = {vel::sheet::TSheet::Map, vel::sheet::TSheet::Capitals, vel::sheet::TSheet::Flags};
+            if (sheet->spVariant->value() != variant || sheet->pvSheet->spec().variant != variant
+                || sheet->pvSheet->spec().sheet != sheets[kind] || sheet->pvKey->spec() != sheet->pvSheet->spec())
+                fail(QStringLiteral("the worksheet window shows variant %1, not %2").arg(sheet->pvSheet->spec().variant).arg(variant));
+            log.last() += QStringLiteral(" %1, variant %2").arg(kind).arg(variant);
+            if (chance(50))
+                QTest::keyClick(sheet, Qt::Key_Escape);
+            else
+                QTest::mouseClick(sheet->btClose, Qt::LeftButton);
+        });
+        if (!shown)
+            fail(QStringLiteral("the worksheet window did not show"));
     }
 
     void act()
@@ -552,6 +854,18 @@ class TestRandomPlay : public QObject {
             return review();
         if (r < 94)
             return newQuiz();
+        if (r < 95)
+            return daysPass();
+        if (r < 97)
+            return practiseDue();
+        if (r < 98) {
+            // The Lernstand reads the whole record as it opens: now and then only.
+            if (chance(25))
+                return progressWindow();
+            return card(chance(50));
+        }
+        if (r < 99 && chance(20))
+            return sheetWindow();
         return questionButton(false);
     }
 
@@ -652,6 +966,28 @@ class TestRandomPlay : public QObject {
         if (m.kind == 5 && w->btFlags->isEnabled() != m.flagsEnabled)
             return QStringLiteral("flag button %1").arg(m.flagsEnabled ? "disabled" : "enabled");
 
+        // The round as the model has it; a due round of exactly the states found due, all asked
+        // by its end.
+        const TfVelQuiz::TRound round = m.roundKind == Round::Full ? TfVelQuiz::TRound::Full
+                                      : m.roundKind == Round::Wrong ? TfVelQuiz::TRound::Wrong
+                                                                    : TfVelQuiz::TRound::Due;
+        if (w->round() != round)
+            return QStringLiteral("a round of kind %1, expected %2").arg(int(w->round())).arg(int(round));
+        if (m.roundKind != Round::Full) {
+            const std::set<int> states(w->roundStates().begin(), w->roundStates().end());
+            if (states != m.round || int(w->roundStates().size()) != m.roundSize)
+                return QStringLiteral("the round holds %1 states, the model %2").arg(w->roundStates().size()).arg(m.round.size());
+            if (seen == Phase::Finished && m.drawn != m.round)
+                return QStringLiteral("the round ended with %1 of its %2 states asked").arg(m.drawn.size()).arg(m.round.size());
+        }
+
+        // The cards open: the state judged last, if open; "Erkunden…" while any is.
+        const std::set<int> open = openCards();
+        if (w->mQuizFacts->isEnabled() != (m.lastJudged > 0 && open.count(m.lastJudged) > 0))
+            return QStringLiteral("\"Steckbrief\" %1").arg(w->mQuizFacts->isEnabled() ? "enabled" : "disabled");
+        if (w->mQuizExplore->isEnabled() != !open.empty())
+            return QStringLiteral("\"Erkunden…\" %1").arg(w->mQuizExplore->isEnabled() ? "enabled" : "disabled");
+
         QStringList titles;
         for (const auto &box : boxes->seen)
             titles << box.title;
@@ -683,7 +1019,14 @@ private slots:
         const int count = int(EnvNumber("VELORA_ACTIONS", kDefaultActions));
         qInfo("Seed %llu, %d actions", seed, count);
 
-        // A record of this run alone.
+        // A record of this run alone, in the data folder CTest gives the test, never a real home.
+        const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+        QVERIFY2(!dataHome.isEmpty(), "XDG_DATA_HOME not set: run the test through CTest, which gives it a folder of its own");
+        QVERIFY2(TLearnLog::DefaultPath().startsWith(QDir(dataHome).absolutePath() + QLatin1Char('/')),
+                 qPrintable(TLearnLog::DefaultPath()));
+        vel::SetNowSource(&TestNow);
+        const auto systemClock = qScopeGuard([] { vel::SetNowSource(nullptr); });
+        gDay = gSecond = 0;
         for (const char *end : {"", "-wal", "-shm"})
             QFile::remove(TLearnLog::DefaultPath() + QLatin1String(end));
         auto windows = std::make_unique<VelWindows>();
@@ -708,6 +1051,9 @@ private slots:
         std::set<int> kindsPlayed;
         for (int i = 0; i < count; ++i) {
             const int finishedBefore = finished;
+            // A second a step; a morning's steps at most, then the next day.
+            if (++gSecond >= 12 * 3600)
+                daysPass();
             act();
             QCoreApplication::processEvents();
             if (finished != finishedBefore)
@@ -734,6 +1080,8 @@ private slots:
               "the picker, %d of the map, %d picks from a list, %lld message boxes",
               finished, int(kindsPlayed.size()), repeats, m.reviews, showings, mapShowings, picks,
               static_cast<long long>(watcher.seen.size()));
+        qInfo("%d due rounds and %d times nothing due over %d days; %d showings of the Lernstand, %d cards, %d of the "
+              "worksheet window", dueRounds, nothingDue, gDay + 1, progressShowings, cards, sheetShowings);
         boxes = nullptr;
     }
 };

@@ -1,14 +1,21 @@
 // The command line as a teacher runs it over ssh: the built program, with no display and no
 // Wayland, in a folder of its own. Every option and every error with its exit status and German
 // message, nothing left behind on failure, a drawn variant told on stdout and in the PDF, --help
-// and --version, and the same pages as the window writes (WriteSheetPdf). Qt's own options pass,
-// any other is unknown; the PDF also goes into a pipe or standard output, and a reader that goes
-// away early is a German message with exit 2, not a death by SIGPIPE.
+// and --version, and the same pages as the worksheet window writes. Qt's own options pass, any
+// other is unknown; the PDF also goes into a pipe or standard output, and a reader that goes away
+// early is a German message with exit 2, not a death by SIGPIPE.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -20,7 +27,8 @@
 
 #include "expected.h"
 #include "popplerpdf.h"
-#include "velsheet/sheetpages.h"
+#include "testutil.h"
+#include "velsheet/velsheet.h"
 
 using expected::U;
 
@@ -643,30 +651,109 @@ private slots:
         QCOMPARE(run.out, QStringLiteral("velora " VELORA_VERSION "\n"));
     }
 
-    // The command line writes the pages the window writes, through the same WriteSheetPdf: the
-    // same text on each page, and the same page rendered.
+    // The command line writes the pages the window writes: the worksheet window driven as a
+    // teacher does (its choices clicked and typed, "Als PDF speichern…" and its file dialog
+    // answered), and the command line given the same sheet; the same text on each page, and
+    // each page rendered the same, pixel for pixel.
+    void sameAsTheWindow_data()
+    {
+        QTest::addColumn<QString>("sheet"); // the window's radio button
+        QTest::addColumn<bool>("reversed");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<bool>("letter");
+        QTest::addColumn<bool>("key");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("flaggen 3") << "rbFlags" << false << 3 << false << true
+                                   << QStringList{"--arbeitsblatt", "flaggen", "--variante", "3"} << 2;
+        QTest::newRow("karte 12 Letter") << "rbMap" << false << 12 << true << true
+                                         << QStringList{"--arbeitsblatt", "karte", "--variante", "12", "--papier", "Letter"} << 2;
+        QTest::newRow("hauptstaedte umgekehrt 7 ohne Lösung")
+            << "rbCapitals" << true << 7 << false << false
+            << QStringList{"--arbeitsblatt", "hauptstaedte", "--umgekehrt", "--variante", "7", "--ohne-loesung"} << 1;
+    }
     void sameAsTheWindow()
     {
+        QFETCH(QString, sheet);
+        QFETCH(bool, reversed);
+        QFETCH(int, variant);
+        QFETCH(bool, letter);
+        QFETCH(bool, key);
+        QFETCH(QStringList, args);
+        QFETCH(int, pages);
         QTemporaryDir folder;
-        const TRun run = Velora({"--arbeitsblatt", "flaggen", "--variante", "3", "--ausgabe", "f.pdf"}, folder.path());
+        const QString fromCommand = folder.filePath(QStringLiteral("befehl.pdf"));
+        const QString fromWindow = folder.filePath(QStringLiteral("fenster.pdf"));
+        const TRun run = Velora(args + QStringList{"--ausgabe", fromCommand}, folder.path());
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 0);
-        vel::sheet::TSheetSpec spec;
-        spec.sheet = vel::sheet::TSheet::Flags;
-        spec.variant = 3;
-        const QString ours = folder.filePath(QStringLiteral("window.pdf"));
-        QString error;
-        QVERIFY2(vel::sheet::WriteSheetPdf(ours, spec, vel::sheet::TPages::Both, &error), qPrintable(error));
-        const poppler::Pdf command = poppler::Read(folder.filePath(QStringLiteral("f.pdf"))), window = poppler::Read(ours);
-        QVERIFY2(command.error.isEmpty() && window.error.isEmpty(), qPrintable(command.error + window.error));
-        QCOMPARE(command.pages.size(), 2);
-        QCOMPARE(window.pages.size(), 2);
-        for (int page = 0; page < 2; ++page) {
-            QCOMPARE(command.pages[page].layout, window.pages[page].layout);
-            const QImage a = poppler::Render(folder.filePath(QStringLiteral("f.pdf")), page + 1, 40, &error);
-            const QImage b = poppler::Render(ours, page + 1, 40, &error);
+
+        TfVelSheet window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *button = window.findChild<QRadioButton *>(sheet);
+        QVERIFY(button);
+        // On the button's mark, at its left: a wide button does not take a click beyond its text.
+        auto onMark = [](QAbstractButton *b) { return QPoint(b->height() / 2, b->height() / 2); };
+        QTest::mouseClick(button, Qt::LeftButton, {}, onMark(button));
+        QVERIFY(button->isChecked());
+        if (window.cbReversed->isChecked() != reversed)
+            QTest::mouseClick(window.cbReversed, Qt::LeftButton, {}, onMark(window.cbReversed));
+        QCOMPARE(window.cbReversed->isChecked(), reversed);
+        window.spVariant->setFocus();
+        window.spVariant->selectAll();
+        QTest::keyClicks(window.spVariant, QString::number(variant));
+        QCOMPARE(window.spVariant->value(), variant);
+        if (window.cbPaper->currentIndex() != (letter ? 1 : 0)) {
+            window.cbPaper->setFocus();
+            QTest::keyClick(window.cbPaper, letter ? Qt::Key_Down : Qt::Key_Up);
+        }
+        QCOMPARE(window.cbPaper->currentText(), letter ? QStringLiteral("Letter") : QStringLiteral("A4"));
+        if (window.cbKey->isChecked() != key)
+            QTest::mouseClick(window.cbKey, Qt::LeftButton, {}, onMark(window.cbKey));
+        QCOMPARE(window.cbKey->isChecked(), key);
+
+        // The file dialog answered as a user does: the name typed, Return.
+        bool dialogSeen = false;
+        QStringList boxes;
+        testutil::ModalDriver driver([&](QWidget *w) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
+                dialogSeen = true;
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                if (!name) {
+                    dialog->reject();
+                    return;
+                }
+                name->setText(fromWindow);
+                QTest::keyClick(name, Qt::Key_Return);
+                if (dialog->isVisible())
+                    dialog->reject();
+            } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                boxes << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        QTest::mouseClick(window.btPdf, Qt::LeftButton);
+        QVERIFY(dialogSeen);
+        QCOMPARE(boxes, QStringList());
+
+        const poppler::Pdf command = poppler::Read(fromCommand), shown = poppler::Read(fromWindow);
+        QVERIFY2(command.error.isEmpty() && shown.error.isEmpty(), qPrintable(command.error + shown.error));
+        QCOMPARE(command.pages.size(), pages);
+        QCOMPARE(shown.pages.size(), pages);
+        for (int page = 0; page < pages; ++page) {
+            QCOMPARE(shown.pages[page].pt, command.pages[page].pt);
+            QCOMPARE(shown.pages[page].layout, command.pages[page].layout);
+            QString error;
+            const QImage a = poppler::Render(fromCommand, page + 1, 72, &error);
+            const QImage b = poppler::Render(fromWindow, page + 1, 72, &error);
             QVERIFY2(!a.isNull() && !b.isNull(), qPrintable(error));
-            QCOMPARE(a, b);
+            QCOMPARE(b.size(), a.size());
+            int differ = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x)
+                    differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+            QVERIFY2(differ == 0, qPrintable(QStringLiteral("page %1: %2 pixels differ").arg(page + 1).arg(differ)));
         }
     }
 };

@@ -1,21 +1,30 @@
 // The worksheets as PDF files, read back by poppler's tools, not by the program: the pages and
 // their size, the header, the key's numbering against numberings worked out apart from the
-// program, no answer on the sheet and no text twice, each number of the map inside its state,
-// each flag in its cell, no picture in the file, and a file written whole or not at all.
+// program, no answer on the sheet and no text twice, each number of the map inside its state (as
+// the page's own paths draw it, matched against the map data file), each flag in its cell, no picture in the file, and a file written whole or not at all.
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineF>
+#include <QPainterPath>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTransform>
+#include <QXmlStreamReader>
 #include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
 #include <csignal>
 #include <sys/resource.h>
 
 #include "expected.h"
 #include "popplerpdf.h"
-#include "velmap/mapgeometry.h"
 #include "velsheet/sheetpages.h"
 #include "velsheet/sheetvariant.h"
 
@@ -188,6 +197,313 @@ const std::array<QImage, 17> &Drawings()
         return d;
     }();
     return drawings;
+}
+
+// ---- The map as drawn, read from the page's vector paths (`pdftocairo -svg`) ----
+
+// A filled path of the page: its subpaths as polygons, in millimetres from the top left.
+struct TDrawnPath {
+    QList<QPolygonF> rings;
+    bool filled = false, curved = false;
+};
+
+// `a b c d e f` of an SVG transform("matrix(...)", "translate(...)", "scale(...)"), one or more.
+QTransform SvgTransform(const QString &text)
+{
+    static const QRegularExpression one(QStringLiteral(R"((matrix|translate|scale)\s*\(([^)]*)\))"));
+    static const QRegularExpression sep(QStringLiteral("[\\s,]+"));
+    QTransform t;
+    for (auto m = one.globalMatch(text); m.hasNext();) {
+        const auto f = m.next();
+        QList<double> v;
+        for (const QString &n : f.captured(2).split(sep, Qt::SkipEmptyParts))
+            v << n.toDouble();
+        QTransform step;
+        if (f.captured(1) == QLatin1String("matrix") && v.size() == 6)
+            step = QTransform(v[0], v[1], v[2], v[3], v[4], v[5]);
+        else if (f.captured(1) == QLatin1String("translate") && !v.isEmpty())
+            step = QTransform::fromTranslate(v[0], v.value(1));
+        else if (f.captured(1) == QLatin1String("scale") && !v.isEmpty())
+            step = QTransform::fromScale(v[0], v.size() > 1 ? v[1] : v[0]);
+        t = step * t; // SVG applies the rightmost first
+    }
+    return t;
+}
+
+// An SVG presentation value, from the attribute or from the style.
+QString SvgValue(const QXmlStreamAttributes &a, const QString &name)
+{
+    if (a.hasAttribute(name))
+        return a.value(name).toString().trimmed();
+    for (const QString &decl : a.value(QStringLiteral("style")).toString().split(QLatin1Char(';'))) {
+        const qsizetype colon = decl.indexOf(QLatin1Char(':'));
+        if (colon > 0 && decl.left(colon).trimmed() == name)
+            return decl.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+// Every path drawn on page `page` (from 1), as cairo writes it: paths in the document's body
+// only, not the glyphs' or the clips' definitions; groups' transforms applied.
+QList<TDrawnPath> DrawnPaths(const QString &pdf, int page, QString *error)
+{
+    QTemporaryDir dir;
+    const QString svg = dir.filePath(QStringLiteral("page.svg"));
+    const QString n = QString::number(page);
+    poppler::Run(QStringLiteral("pdftocairo"), {QStringLiteral("-svg"), QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, svg},
+                 error);
+    QFile file(svg);
+    if (!error->isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        if (error->isEmpty())
+            *error = QStringLiteral("pdftocairo wrote no SVG");
+        return {};
+    }
+    static const QRegularExpression token(QStringLiteral(R"([MLCZmlcz]|-?\d*\.?\d+(?:[eE][-+]?\d+)?)"));
+    QList<TDrawnPath> paths;
+    QXmlStreamReader xml(&file);
+    QList<QTransform> stack{QTransform()};
+    int hidden = 0; // inside <defs>, <symbol> or <clipPath>
+    while (!xml.atEnd()) {
+        const auto type = xml.readNext();
+        if (type == QXmlStreamReader::StartElement) {
+            const auto a = xml.attributes();
+            const QString name = xml.name().toString();
+            if (name == QLatin1String("defs") || name == QLatin1String("symbol") || name == QLatin1String("clipPath")
+                || name == QLatin1String("mask") || name == QLatin1String("pattern"))
+                ++hidden;
+            const QTransform t = SvgTransform(a.value(QStringLiteral("transform")).toString()) * stack.last();
+            stack.push_back(t);
+            if (name != QLatin1String("path") || hidden > 0)
+                continue;
+            TDrawnPath drawn;
+            const QString fill = SvgValue(a, QStringLiteral("fill"));
+            drawn.filled = !fill.isEmpty() && fill != QLatin1String("none");
+            QList<QString> tokens;
+            for (auto m = token.globalMatch(a.value(QStringLiteral("d"))); m.hasNext();)
+                tokens << m.next().captured(0);
+            QPolygonF ring;
+            auto number = [&](qsizetype &i) { return i < tokens.size() ? tokens[i++].toDouble() : 0.0; };
+            auto point = [&](qsizetype &i) {
+                const double x = number(i), y = number(i);
+                return t.map(QPointF(x, y)) * poppler::kMmPerPt;
+            };
+            auto close = [&] {
+                if (ring.size() > 1)
+                    drawn.rings << ring;
+                ring.clear();
+            };
+            QChar command;
+            for (qsizetype i = 0; i < tokens.size();) {
+                if (tokens[i].size() == 1 && tokens[i][0].isLetter())
+                    command = tokens[i++][0];
+                switch (command.toUpper().unicode()) {
+                case 'M': close(); ring << point(i); command = QLatin1Char('L'); break;
+                case 'L': ring << point(i); break;
+                case 'C': drawn.curved = true; point(i); point(i); ring << point(i); break;
+                case 'Z': close(); command = QChar(); break;
+                default: ++i; break;
+                }
+            }
+            close();
+            paths << drawn;
+        } else if (type == QXmlStreamReader::EndElement) {
+            const QString name = xml.name().toString();
+            if (name == QLatin1String("defs") || name == QLatin1String("symbol") || name == QLatin1String("clipPath")
+                || name == QLatin1String("mask") || name == QLatin1String("pattern"))
+                --hidden;
+            stack.pop_back();
+        }
+    }
+    if (xml.hasError())
+        *error = QStringLiteral("SVG: ") + xml.errorString();
+    return paths;
+}
+
+// The outlines of the map data file the map is built from, each state's rings (the outer ones and
+// the holes, Bremen's two parts) as lon/lat, projected here by the Lambert conformal conic
+// projection on the sphere (standard parallels 48.67° and 53.67° N, origin 51° N, 10.5° E): the
+// map is this projection, scaled and moved onto the page.
+using TStateRings = std::array<QList<QPolygonF>, 17>;
+const TStateRings &DataRings()
+{
+    static const TStateRings rings = [] {
+        TStateRings r;
+        QFile file(QStringLiteral(VEL_MAP_DATA));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", VEL_MAP_DATA);
+        const QJsonArray states = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("states")).toArray();
+        constexpr double deg = std::numbers::pi / 180.0;
+        const double phi1 = 48.67 * deg, phi2 = 53.67 * deg, phi0 = 51.0 * deg, lambda0 = 10.5 * deg;
+        auto t = [](double phi) { return std::tan(std::numbers::pi / 4 + phi / 2); };
+        const double n = std::log(std::cos(phi1) / std::cos(phi2)) / std::log(t(phi2) / t(phi1));
+        const double f = std::cos(phi1) * std::pow(t(phi1), n) / n, rho0 = f / std::pow(t(phi0), n);
+        for (const QJsonValue &state : states) {
+            const int id = state.toObject().value(QStringLiteral("id")).toInt();
+            if (id < 1 || id > 16 || U(expected::kStates[id - 1].name) != state.toObject().value(QStringLiteral("name")).toString())
+                qFatal("the map data's state %d is not the expected one", id);
+            for (const QJsonValue &polygon : state.toObject().value(QStringLiteral("polygons")).toArray())
+                for (const QJsonValue &ring : polygon.toArray()) {
+                    QPolygonF projected;
+                    for (const QJsonValue &p : ring.toArray()) {
+                        const double lon = p.toArray()[0].toDouble() * deg, lat = p.toArray()[1].toDouble() * deg;
+                        const double rho = f / std::pow(t(lat), n), theta = n * (lon - lambda0);
+                        projected << QPointF(rho * std::sin(theta), rho0 - rho * std::cos(theta));
+                    }
+                    r[std::size_t(id)] << projected;
+                }
+        }
+        return r;
+    }();
+    return rings;
+}
+
+// Projected (x east, y north) onto the page (y down) by a scale and an offset.
+struct TFit {
+    double scale = 0;
+    QPointF offset;
+    double worst = 0; // mm, the largest distance of a drawn point from its place by the fit
+    QPointF map(QPointF p) const { return QPointF(scale * p.x(), -scale * p.y()) + offset; }
+};
+
+// Rings without their closing point repeated, as the drawing may or may not keep it.
+QPolygonF Open(QPolygonF ring)
+{
+    if (ring.size() > 1 && QLineF(ring.first(), ring.last()).length() < 1e-9)
+        ring.removeLast();
+    return ring;
+}
+
+// The least-squares fit of a drawn path to a state's rings, point by point, if their rings and
+// points correspond one to one: x = s X + a, y = -s Y + b.
+std::optional<TFit> FitRings(const QList<QPolygonF> &drawn, const QList<QPolygonF> &data)
+{
+    if (drawn.size() != data.size())
+        return std::nullopt;
+    QList<std::pair<QPointF, QPointF>> pairs; // projected, on the page
+    for (qsizetype r = 0; r < drawn.size(); ++r) {
+        const QPolygonF a = Open(drawn[r]), b = Open(data[r]);
+        if (a.size() != b.size())
+            return std::nullopt;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            pairs.push_back({b[i], a[i]});
+    }
+    QPointF meanData, meanPage;
+    for (const auto &[d, p] : pairs) {
+        meanData += d;
+        meanPage += p;
+    }
+    meanData /= double(pairs.size());
+    meanPage /= double(pairs.size());
+    double num = 0, den = 0;
+    for (const auto &[d, p] : pairs) {
+        const QPointF dc = d - meanData, pc = p - meanPage;
+        num += dc.x() * pc.x() - dc.y() * pc.y();
+        den += dc.x() * dc.x() + dc.y() * dc.y();
+    }
+    TFit fit;
+    fit.scale = den > 0 ? num / den : 0;
+    fit.offset = meanPage - QPointF(fit.scale * meanData.x(), -fit.scale * meanData.y());
+    for (const auto &[d, p] : pairs)
+        fit.worst = std::max(fit.worst, QLineF(fit.map(d), p).length());
+    return fit;
+}
+
+// A state's outline placed on the page by a fit.
+QPainterPath Placed(int state, const TFit &fit)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const QPolygonF &ring : DataRings()[std::size_t(state)]) {
+        QPolygonF placed;
+        for (QPointF p : ring)
+            placed << fit.map(p);
+        path.addPolygon(placed);
+        path.closeSubpath();
+    }
+    return path;
+}
+
+// The city states, drawn enlarged in boxes of their own beside the map as well.
+constexpr int kCityStates[] = {3, 5, 6}; // Berlin, Bremen, Hamburg
+
+// The map of a page as drawn: each state's fit on the map, the city states' in their boxes, and
+// those boxes (the framed rectangles around them).
+struct TDrawnMap {
+    std::array<std::optional<TFit>, 17> map, inset;
+    std::array<QRectF, 17> box;
+    TFit mapFit; // the map's, its worst point of any state
+    QString error;
+};
+
+TDrawnMap ReadMap(const QString &pdf, int page)
+{
+    TDrawnMap m;
+    const QList<TDrawnPath> paths = DrawnPaths(pdf, page, &m.error);
+    if (!m.error.isEmpty())
+        return m;
+    // Each filled polygon that is a state's outline, point for point, with the fit that places it.
+    struct TFound {
+        int state;
+        TFit fit;
+        QList<QPolygonF> rings;
+    };
+    QList<TFound> found;
+    for (const TDrawnPath &p : paths) {
+        if (!p.filled || p.curved)
+            continue;
+        for (int s = 1; s <= 16; ++s)
+            if (const auto fit = FitRings(p.rings, DataRings()[std::size_t(s)]); fit && fit->scale > 0 && fit->worst < 0.05)
+                found.push_back({s, *fit, p.rings});
+    }
+    // The map's own scale is the one most states are drawn at (within a per cent: the boxes
+    // enlarge several times); a city state drawn larger besides is its box.
+    auto alike = [](double a, double b) { return std::abs(a / b - 1) < 0.01; };
+    double mapScale = 0;
+    qsizetype most = 0;
+    for (const TFound &f : found)
+        if (const auto n = std::count_if(found.begin(), found.end(), [&](const TFound &o) { return alike(o.fit.scale, f.fit.scale); });
+            n > most)
+            most = n, mapScale = f.fit.scale;
+    // One fit for the whole map, of all its states' points together: each state lies where the
+    // map places it, not only shaped as it should be.
+    QList<QPolygonF> drawnRings, dataRings;
+    std::array<bool, 17> onMap{};
+    for (const TFound &f : found) {
+        if (!alike(f.fit.scale, mapScale)) {
+            m.inset[std::size_t(f.state)] = f.fit;
+        } else if (!onMap[std::size_t(f.state)]) {
+            onMap[std::size_t(f.state)] = true;
+            drawnRings << f.rings;
+            dataRings << DataRings()[std::size_t(f.state)];
+        }
+    }
+    if (const auto whole = FitRings(drawnRings, dataRings)) {
+        m.mapFit = *whole;
+        for (int s = 1; s <= 16; ++s)
+            if (onMap[std::size_t(s)])
+                m.map[std::size_t(s)] = *whole;
+    }
+    // The box of each enlarged state: the smallest rectangle drawn around it.
+    for (int s = 1; s <= 16; ++s) {
+        if (!m.inset[std::size_t(s)])
+            continue;
+        const QRectF state = Placed(s, *m.inset[std::size_t(s)]).boundingRect();
+        for (const TDrawnPath &p : paths) {
+            if (p.rings.size() != 1 || p.curved)
+                continue;
+            const QPolygonF r = Open(p.rings[0]);
+            if (r.size() != 4)
+                continue;
+            const QRectF rect = r.boundingRect();
+            bool axisAligned = true;
+            for (QPointF c : r)
+                axisAligned = axisAligned && (std::abs(c.x() - rect.left()) < 0.01 || std::abs(c.x() - rect.right()) < 0.01)
+                           && (std::abs(c.y() - rect.top()) < 0.01 || std::abs(c.y() - rect.bottom()) < 0.01);
+            if (axisAligned && rect.contains(state) && (m.box[std::size_t(s)].isNull() || rect.width() < m.box[std::size_t(s)].width()))
+                m.box[std::size_t(s)] = rect;
+        }
+    }
+    return m;
 }
 
 } // namespace
@@ -441,46 +757,77 @@ private slots:
     }
 
     // On the map, on the sheet and on its key, each number's box (from pdftotext -bbox) lies in
-    // its state's outline placed on the page: its centre inside, no part over another state; the
-    // city states' in their boxes. The key's numbers stand where the sheet's do.
+    // the state the key's table gives it, as the page's own paths draw that state: each path
+    // matched point for point to a state's outline in the map data file, placed by a fit of
+    // scale and offset made here. Its centre inside, no part over another state or over a box;
+    // the city states' in their boxes, over none of the land around them. The key's numbers
+    // stand where the sheet's do.
     void numbersInsideStates_data() { SheetRows({Map}); }
     void numbersInsideStates()
     {
         const TSheetSpec spec = RowSpec();
-        const poppler::Pdf &pdf = Read(spec);
+        const TRead &read = Written(spec);
+        const poppler::Pdf &pdf = read.pdf;
         QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
         QCOMPARE(pdf.pages.size(), 2);
-        const QRectF view = MapViewOnPage(spec);
-        const vel::map::TMapLayout layout = vel::map::LayoutMap(view.size());
-        const QPointF at = view.topLeft();
-        const TOrder order = Pinned(spec.variant);
+        // Which number is which state: the key's table.
+        std::array<int, 17> stateOf{};
+        const QMap<int, QStringList> key = NumberedRows(pdf.pages[1].layout);
+        for (int k = 1; k <= 16; ++k) {
+            QVERIFY2(key.contains(k) && !key[k].isEmpty(), qPrintable(QStringLiteral("the key has no row %1").arg(k)));
+            stateOf[std::size_t(k)] = expected::StateIndex(key[k][0]);
+            QVERIFY2(stateOf[std::size_t(k)] > 0, qPrintable(key[k].join(QLatin1Char(' '))));
+        }
         std::array<QRectF, 17> placed[2];
         for (int page = 0; page < 2; ++page) {
+            const TDrawnMap drawn = ReadMap(read.path, page + 1);
+            QVERIFY2(drawn.error.isEmpty(), qPrintable(drawn.error));
+            // One map: every state drawn where one scale and offset place it; the city states
+            // besides enlarged in their boxes, and no other.
+            QVERIFY2(drawn.mapFit.scale > 0 && drawn.mapFit.worst < 0.05,
+                     qPrintable(QStringLiteral("page %1: the states off the map's places by up to %2 mm")
+                                    .arg(page + 1).arg(drawn.mapFit.worst)));
+            for (int s = 1; s <= 16; ++s) {
+                QVERIFY2(drawn.map[std::size_t(s)],
+                         qPrintable(QStringLiteral("page %1: %2 not drawn as in the map data").arg(page + 1).arg(Name(s))));
+                const bool city = std::find(std::begin(kCityStates), std::end(kCityStates), s) != std::end(kCityStates);
+                QCOMPARE(bool(drawn.inset[std::size_t(s)]), city);
+                if (city)
+                    QVERIFY2(!drawn.box[std::size_t(s)].isNull(), qPrintable(QStringLiteral("no box around %1").arg(Name(s))));
+            }
+            // The numbers on the map: those above the table's heading.
+            const auto head = std::find_if(pdf.pages[page].words.begin(), pdf.pages[page].words.end(),
+                                           [](const Word &w) { return w.text == QLatin1String("Nr."); });
+            QVERIFY(head != pdf.pages[page].words.end());
             QMap<int, int> seen;
             for (const Word &w : pdf.pages[page].words) {
-                if (!view.contains(w.mm.center()) || !IsNumber(w.text))
+                if (!IsNumber(w.text) || w.mm.bottom() > head->mm.top())
                     continue;
+                if (std::any_of(pdf.pages[page].words.begin(), pdf.pages[page].words.end(), [&](const Word &v) {
+                        return v.text == QLatin1String("Variante") && std::abs(v.mm.center().y() - w.mm.center().y()) < 1;
+                    }))
+                    continue; // the header's variant
                 const int k = w.text.toInt();
                 QVERIFY2(k >= 1 && k <= 16, qPrintable(w.text));
                 QVERIFY2(++seen[k] == 1, qPrintable(QStringLiteral("number %1 twice on the map").arg(k)));
                 placed[page][std::size_t(k)] = w.mm;
-                const int s = order[std::size_t(k - 1)];
-                const auto inset = std::find_if(layout.insets.begin(), layout.insets.end(),
-                                                [s](const auto &i) { return i.state == s; });
+                const int s = stateOf[std::size_t(k)];
                 const QString what = QStringLiteral("page %1: number %2 (%3) at %4, %5 mm")
                                          .arg(page + 1).arg(k).arg(Name(s)).arg(w.mm.center().x(), 0, 'f', 1).arg(w.mm.center().y(), 0, 'f', 1);
-                const QRectF box = w.mm.translated(-at);
-                if (inset != layout.insets.end()) {
-                    QVERIFY2(inset->box.contains(box), qPrintable(what + QStringLiteral(" leaves its box")));
-                    QVERIFY2(inset->path.contains(box.center()), qPrintable(what + QStringLiteral(" not in its state")));
-                    QVERIFY2(!inset->land.intersects(box), qPrintable(what + QStringLiteral(" over a neighbour")));
-                } else {
-                    QVERIFY2(layout.paths[s].contains(box.center()), qPrintable(what + QStringLiteral(" not in its state")));
+                if (const auto &inset = drawn.inset[std::size_t(s)]) {
+                    QVERIFY2(drawn.box[std::size_t(s)].contains(w.mm), qPrintable(what + QStringLiteral(" leaves its box")));
+                    QVERIFY2(Placed(s, *inset).contains(w.mm.center()), qPrintable(what + QStringLiteral(" not in its state")));
                     for (int o = 1; o <= 16; ++o)
-                        QVERIFY2(o == s || !layout.paths[o].intersects(box),
+                        QVERIFY2(o == s || !Placed(o, *inset).intersects(w.mm),
+                                 qPrintable(what + QStringLiteral(" over ") + Name(o) + QStringLiteral(" in its box")));
+                } else {
+                    QVERIFY2(Placed(s, *drawn.map[std::size_t(s)]).contains(w.mm.center()),
+                             qPrintable(what + QStringLiteral(" not in its state")));
+                    for (int o = 1; o <= 16; ++o)
+                        QVERIFY2(o == s || !Placed(o, *drawn.map[std::size_t(o)]).intersects(w.mm),
                                  qPrintable(what + QStringLiteral(" over ") + Name(o)));
-                    for (const auto &other : layout.insets)
-                        QVERIFY2(!other.box.intersects(box), qPrintable(what + QStringLiteral(" over a box")));
+                    for (int c : kCityStates)
+                        QVERIFY2(!drawn.box[std::size_t(c)].intersects(w.mm), qPrintable(what + QStringLiteral(" over a box")));
                 }
             }
             QCOMPARE(seen.size(), 16);
