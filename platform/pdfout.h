@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/wholefile.h"
+
 class QPainter;
 class QPagedPaintDevice;
 
@@ -29,9 +31,6 @@ void SetPrintedPage(QPagedPaintDevice &device, const QPageSize &size);
 // of the program's own descriptors (/dev/stdout, /dev/fd/N) is that descriptor. On failure returns
 // false and sets `error` to a German sentence that names the file and the cause (SystemReason).
 // A closed pipe is EPIPE only where SIGPIPE is ignored; else the signal ends the program.
-// The program's own descriptor that `path` names: 1 for "-" and /dev/stdout, N for /dev/fd/N or
-// /proc/self/fd/N; -1 for any other name.
-int OwnDescriptor(const QString &path);
 
 // The sentence WritePdf fails with: `path` named ("-" as standard output), and `cause`, a reason
 // that ends it (SystemReason).

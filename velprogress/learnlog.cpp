@@ -1203,12 +1203,8 @@ TLearnExport TLearnLog::exportCsv(const QString &file, const TLearnCaptions &cap
         result.error = QStringLiteral("Der Lernstand in %1 kann nicht gelesen werden.").arg(Native(d->path));
         return result;
     }
-    const QString folder = QFileInfo(file).absolutePath();
-    // Written and synced by hand rather than through QSaveFile, whose errors come only as English
-    // text: the reason is told from the error number.
-    const QByteArray bytes = LearnCsv(r.answers, captions);
-    int error = 0;
-    if (!vel::WriteFileWhole(file, bytes, &error)) {
+    QString folder;
+    if (const int error = vel::WriteWhole(file, LearnCsv(r.answers, captions), &folder)) {
         result.error = QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2.")
                            .arg(Native(file), vel::SystemReason(error, folder, file));
         return result;
