@@ -809,6 +809,73 @@ private slots:
         QVERIFY2(empty <= 2, qPrintable(QString::number(empty))); // at most the base line
     }
 
+    // Rows stamped in the future (a clock once wrong): the window says how many, once; they count
+    // as given when read, and the kind's history shows them today.
+    void answersFromTheFuture()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("future"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO answers (at, kind, state, answer, correct) VALUES"
+                                          " ('2031-06-01T08:00:00.000Z', 7, 1, 'Stuttgart', 1),"
+                                          " ('2031-06-02T08:00:00.000Z', 7, 2, 'Nürnberg', 0)")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("future"));
+        open(7);
+        QCOMPARE(window->laSkipped->text(),
+                 QStringLiteral("2 Antworten tragen ein Datum in der Zukunft; sie zählen als zuletzt gegeben"));
+        QVERIFY(window->laSkipped->isVisible());
+        QCOMPARE(window->lgLevels->accessibleName(), QStringLiteral("sicher 0 · festigen 0 · lernen 2 · neu 14"));
+        // Bayern wrong "now" (21.12.2026 12:00 in Berlin): due the next day.
+        QCOMPARE(window->laDue->text(), QStringLiteral("Heute fällig: 0"));
+        QCOMPARE(window->chDays->accessibleName(), QStringLiteral("Letzte 30 Tage: 2 Antworten, 50 % richtig"));
+        QVERIFY(window->accessibleDescription().contains(QStringLiteral("Datum in der Zukunft")));
+    }
+
+    // Another program holds the record whole while the window opens (a rollback journal, on a
+    // network home): the window does not wait, says so, and shows the record once it is free.
+    void heldByAnotherProgram()
+    {
+        const QString table = dir->filePath(QStringLiteral("mountinfo"));
+        {
+            QFile t(table);
+            QVERIFY(t.open(QIODevice::WriteOnly));
+            t.write("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n95 22 0:52 /export " + QFile::encodeName(dir->path())
+                    + " rw - nfs4 server:/export rw\n");
+        }
+        {
+            // Into the rollback journal first, as on such a home.
+            TLearnLog network(file, table);
+            QVERIFY(network.record(3, 1, QStringLiteral("x"), true));
+        }
+        std::optional<QSqlDatabase> holder;
+        holder.emplace(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder")));
+        holder->setDatabaseName(file);
+        QVERIFY(holder->open());
+        QVERIFY(QSqlQuery(*holder).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        SetLocal(kToday, 12);
+        log.emplace(file, table);
+        window.emplace(*log, Captions());
+        window->Fill(1);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&*window));
+        QCOMPARE(window->laSkipped->text(),
+                 QStringLiteral("Der Lernstand wird gerade von einem anderen Programm geschrieben; er wird gleich "
+                                "aktualisiert"));
+        QVERIFY(window->laSkipped->isVisible());
+        QCOMPARE(window->lgLevels->accessibleName(), QStringLiteral("sicher 0 · festigen 0 · lernen 0 · neu 16"));
+        QTest::qWait(1000);
+        QVERIFY(window->laSkipped->isVisible()); // still held
+        QVERIFY(QSqlQuery(*holder).exec(QStringLiteral("ROLLBACK")));
+        holder->close();
+        holder.reset();
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->laSkipped->isVisible(), 3000);
+        QCOMPARE(window->lgLevels->accessibleName(), QString::fromUtf8(kLegend1));
+    }
+
     // Exportieren: the real file dialog, with lernstand.csv offered; the file written; the message
     // says how many rows went out and how many were skipped, and the window says it too.
     void exportThroughTheWindow()
