@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/learnrecord.h"
 
@@ -67,6 +71,57 @@ void BM_LearnRecord(benchmark::State &state)
     Percentiles(state, us);
 }
 BENCHMARK(BM_LearnRecord)->Iterations(400)->Unit(benchmark::kMicrosecond);
+
+// Giving one answer while another process holds the file (BEGIN IMMEDIATE, as another Velora
+// writing or a backup): the time record() takes on the GUI thread, which must not wait for the
+// lock. The holder is a child of the benchmark that holds the lock until it is ended.
+void BM_LearnRecordHeld(benchmark::State &state)
+{
+    const QString path = Folder().filePath(QStringLiteral("held/lernstand.sqlite"));
+    TLearnLog log(path);
+    log.record(1, 1, QStringLiteral("Stuttgart"), true); // made outside the timing
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        state.SkipWithError("no pipe");
+        return;
+    }
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        sqlite3 *db = nullptr;
+        char go = 0;
+        if (sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+            && sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+            go = 1;
+        if (::write(ready[1], &go, 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char go = 0;
+    if (holder < 0 || ::read(ready[0], &go, 1) != 1 || go != 1) {
+        state.SkipWithError("the other process could not hold the file");
+        return;
+    }
+    std::vector<double> us;
+    us.reserve(state.max_iterations);
+    int n = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const bool written = log.record(1 + n % 6, 1 + n % 16, QStringLiteral("München"), n % 3 != 0);
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        if (written)
+            state.SkipWithError("written though the file was held");
+        ++n;
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    state.counters["pending"] = double(log.pendingCount());
+    log.flush(cLearnExitWaitMs);
+    Percentiles(state, us);
+}
+BENCHMARK(BM_LearnRecordHeld)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same insert, bound and committed with the same pragmas, straight through Qt SQL.
 void BM_LearnRecordFloor(benchmark::State &state)
@@ -253,6 +308,8 @@ int main(int argc, char **argv)
     return bench::Main(argc, argv,
                        {{"recording one answer, median", "BM_LearnRecord/iterations:400", "", 2000, "median_us"},
                         {"recording one answer, 99th pct.", "BM_LearnRecord/iterations:400", "", 20000, "p99_us"},
+                        {"an answer while another process holds the file, median", "BM_LearnRecordHeld/iterations:400", "", 1000, "median_us"},
+                        {"an answer while another process holds the file, 99th pct.", "BM_LearnRecordHeld/iterations:400", "", 5000, "p99_us"},
                         {"recording vs a bare insert", "BM_LearnRecord/iterations:400",
                          "BM_LearnRecordFloor/iterations:400", 1.2},
                         {"read + schedule, 100,000", "BM_LearnReadSchedule/100000", "", 50000},
@@ -261,5 +318,7 @@ int main(int argc, char **argv)
                         {"read + schedule vs bare select, 1M", "BM_LearnReadSchedule/1000000", "BM_LearnReadFloor/1000000", 0},
                         {"schedules of six kinds, 100,000", "BM_LearnSchedule/100000", "", 0},
                         {"first read (open, check), 100,000", "BM_LearnFirstRead/100000", "", 0},
-                        {"due round, 100,000", "BM_LearnDueRound/100000", "", 50000}});
+                        {"due round, 100,000", "BM_LearnDueRound/100000", "", 50000},
+                        {"\"Fällige üben\", first use, 100,000", "BM_LearnDueMenu/100000/0", "", 50000},
+                        {"\"Fällige üben\", later uses, 100,000", "BM_LearnDueMenu/100000/1", "", 50000}});
 }
