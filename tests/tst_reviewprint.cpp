@@ -1,6 +1,7 @@
 // The review on paper: saved as PDF through the review window's own button and the real file
 // dialog, then read back with poppler's tools (pdftotext, pdfinfo, pdftoppm) against texts written
 // out here; a failure to save said in German with no file left; long tables over several pages.
+#include <QCheckBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -9,7 +10,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +151,77 @@ class TestReviewPrint : public QObject, protected testutil::WindowsFixture {
             Click(r->btPdf);
             *openAfter = r->isVisible();
         };
+    }
+
+    // What is chosen in the print dialog: its own file output, the copies, collated or not, and
+    // a page range (0 for all).
+    struct TPrintChoice {
+        QString pdf;
+        int copies = 1;
+        bool collate = true;
+        int from = 0, to = 0;
+    };
+    // In the print dialog as a user does it, the choice made and "Drucken" pressed; the name it
+    // has for what is printed noted (it offers it as the file's name).
+    static void PrintAs(QPrintDialog *dialog, const TPrintChoice &choice, QString *docName)
+    {
+        *docName = dialog->printer()->docName();
+        // The dialog's own file output, the last of its printers, never a real printer.
+        auto *printers = dialog->findChild<QComboBox *>(U("printers"));
+        auto *file = dialog->findChild<QLineEdit *>(U("filename"));
+        auto *copies = dialog->findChild<QSpinBox *>(U("copies"));
+        auto *collate = dialog->findChild<QCheckBox *>(U("collate"));
+        auto *range = dialog->findChild<QRadioButton *>(U("printRange"));
+        auto *from = dialog->findChild<QSpinBox *>(U("from"));
+        auto *to = dialog->findChild<QSpinBox *>(U("to"));
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        if (!printers || !file || !copies || !collate || !range || !from || !to || !buttons) {
+            dialog->reject();
+            QFAIL("the print dialog is Qt's own, with its printers, file, copies and range");
+        }
+        printers->setCurrentIndex(printers->count() - 1);
+        file->setText(choice.pdf);
+        copies->setValue(choice.copies);
+        collate->setChecked(choice.collate);
+        if (choice.from > 0) {
+            QTest::mouseClick(range, Qt::LeftButton);
+            to->setValue(choice.to);
+            from->setValue(choice.from);
+        }
+        Click(buttons->button(QDialogButtonBox::Ok));
+        if (dialog->isVisible())
+            dialog->reject();
+    }
+
+    // A quiz of the manual capitals whose answers are far longer than a line, so that its review
+    // takes several pages; the review opened mid-round (fewer than 16) with `onReview` set.
+    void playLongAnswers(MessageBoxWatcher &boxes, int questions)
+    {
+        testutil::KindItem(w, 2)->trigger();
+        const QString answer = QStringList(25, U("Hauptstadt")).join(QLatin1Char(' '));
+        for (int q = 0; q < questions; ++q) {
+            Click(w->btQuestion);
+            w->edQuizItem->setText(answer);
+            Click(w->btQuestion);
+        }
+        w->mQuizReview->trigger();
+        QCOMPARE(boxes.reviews.size(), 1);
+    }
+
+    // Each page's footer number, "Seite k von n" read from it, in the order of the pages.
+    static QList<int> PageNumbers(const QString &pdf, int *of)
+    {
+        const poppler::Pdf read = poppler::Read(pdf);
+        if (!read.error.isEmpty())
+            qWarning("%s", qPrintable(read.error));
+        QList<int> numbers;
+        static const QRegularExpression footer(U("Seite (\\d+) von (\\d+)"));
+        for (const poppler::Page &page : read.pages) {
+            const auto m = footer.match(page.layout);
+            numbers << (m.hasMatch() ? m.captured(1).toInt() : 0);
+            *of = m.hasMatch() ? m.captured(2).toInt() : 0;
+        }
+        return numbers;
     }
 
     // Plays a whole quiz of the manual capitals by PlanFor; returns each row as the printout
@@ -344,6 +418,109 @@ private slots:
         }
         QVERIFY2(left >= margin - 0.5 && left <= margin + 1 && top >= margin - 0.5 && top <= margin + 5,
                  qPrintable(QStringLiteral("%1, %2").arg(left).arg(top)));
+    }
+
+    // "Drucken…" onto a printer that cannot make copies itself (the print dialog's PDF output):
+    // the review's pages as many times as asked, collated or not, or only those of a page range.
+    void printedCopies_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("collate");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("once") << 1 << true << 0 << 0;
+        QTest::newRow("three copies, collated") << 3 << true << 0 << 0;
+        QTest::newRow("three copies, uncollated") << 3 << false << 0 << 0;
+        QTest::newRow("page 2 alone") << 1 << true << 2 << 2;
+        QTest::newRow("pages 2 on, twice") << 2 << true << 2 << 99;
+    }
+    void printedCopies()
+    {
+        QFETCH(int, copies);
+        QFETCH(bool, collate);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        MessageBoxWatcher boxes;
+        const QString pdf = documents + U("/kopien.pdf");
+        QList<TBoxSeen> warnings;
+        QString docName;
+        boxes.onReview = [&](TfVelReview *r) {
+            ModalDriver driver([&](QWidget *m) {
+                if (auto *dialog = qobject_cast<QPrintDialog *>(m))
+                    PrintAs(dialog, {pdf, copies, collate, from, to}, &docName);
+                else if (auto *box = qobject_cast<QMessageBox *>(m)) {
+                    warnings << TBoxSeen{box->windowTitle(), box->text()};
+                    box->close();
+                }
+            });
+            Click(r->btPrint);
+        };
+        playLongAnswers(boxes, 15);
+        QVERIFY(warnings.isEmpty());
+        int pages = 0;
+        const QList<int> printed = PageNumbers(pdf, &pages);
+        QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+        // The pages of one copy, then the copies in the order asked.
+        QList<int> one;
+        for (int p = std::max(1, from); p <= (to > 0 ? std::min(to, pages) : pages); ++p)
+            one << p;
+        QList<int> want;
+        if (collate)
+            for (int c = 0; c < copies; ++c)
+                want << one;
+        else
+            for (int p : one)
+                want << QList<int>(copies, p);
+        QCOMPARE(printed, want);
+    }
+
+    // The name the print dialog offers for its file output (the document's name): the heading
+    // without the signs that a USB stick refuses; the save dialog offers "Auswertung.pdf".
+    void printedNameForAStick()
+    {
+        MessageBoxWatcher boxes;
+        QString docName;
+        boxes.onReview = [&](TfVelReview *r) {
+            ModalDriver driver([&](QWidget *m) {
+                if (auto *dialog = qobject_cast<QPrintDialog *>(m))
+                    PrintAs(dialog, {documents + U("/name.pdf")}, &docName);
+            });
+            Click(r->btPrint);
+        };
+        playLongAnswers(boxes, 1);
+        QCOMPARE(boxes.reviews[0].heading, U("Auswertung: Hauptstädte (manuell) (nach 1 von 16 Fragen)"));
+        QCOMPARE(docName, U("Auswertung Hauptstädte manuell nach 1 von 16 Fragen"));
+        QVERIFY(QFileInfo::exists(documents + U("/name.pdf")));
+    }
+
+    // "Als PDF speichern…" starts in the documents folder (savedAsPdf); where the desktop names
+    // one that is not there, in the home folder (here the test's own), never in the working folder.
+    void savedFromHomeWithoutDocuments()
+    {
+        const QString home = QDir::homePath();
+        QVERIFY2(home.contains(U("/test-home/")), qPrintable(home + U(": CTest gives the test a home of its own")));
+        QVERIFY(QDir().mkpath(home));
+        QVERIFY(QDir(documents).removeRecursively());
+        MessageBoxWatcher boxes;
+        QString offered, offeredFolder;
+        boxes.onReview = [&](TfVelReview *r) {
+            ModalDriver driver([&](QWidget *m) {
+                if (auto *dialog = qobject_cast<QFileDialog *>(m)) {
+                    offered = dialog->findChild<QLineEdit *>(U("fileNameEdit"))->text();
+                    offeredFolder = dialog->directory().absolutePath();
+                    dialog->reject();
+                }
+            });
+            Click(r->btPdf);
+        };
+        testutil::KindItem(w, 2)->trigger();
+        Click(w->btQuestion);
+        Click(w->btQuestion);
+        w->mQuizReview->trigger();
+        QCOMPARE(boxes.reviews.size(), 1);
+        QCOMPARE(offered, U("Auswertung.pdf"));
+        QCOMPARE(offeredFolder, home);
+        QVERIFY(QDir::currentPath() != home);
     }
 
     // Into a folder that is not there: the German message, no file, the review still open.

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -120,8 +121,9 @@ class TestVelSheet : public QObject {
         return boxes;
     }
 
-    // Prints through `button` and the real print dialog, to `target` as a PDF, `copies` times.
-    void PrintTo(QPushButton *button, const QString &target, int copies)
+    // Prints through `button` and the real print dialog, to `target` as a PDF, `copies` times;
+    // the name the dialog has for what is printed noted (it offers it as the file's name).
+    void PrintTo(QPushButton *button, const QString &target, int copies, QString *docName = nullptr)
     {
         bool seen = false;
         ModalDriver driver([&](QWidget *w) {
@@ -129,6 +131,8 @@ class TestVelSheet : public QObject {
             if (!dialog)
                 return;
             seen = true;
+            if (docName)
+                *docName = dialog->printer()->docName();
             // The dialog's own file output, the last of its printers, never a real printer.
             if (auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers")))
                 printers->setCurrentIndex(printers->count() - 1);
@@ -265,7 +269,10 @@ private slots:
         WhileOpen([&] {
             Choose(12, "rbMap");
             const QString copies = dir->filePath(QStringLiteral("klasse.pdf"));
-            PrintTo(sheet->btPrint, copies, 3);
+            QString sheetName, keyName;
+            PrintTo(sheet->btPrint, copies, 3, &sheetName);
+            // Named for a USB stick: no colon, a hyphen for the dash.
+            QCOMPARE(sheetName, QStringLiteral("Die Bundesländer auf der Karte - Variante 12"));
             const QStringList sheets = PageTexts(copies);
             QCOMPARE(sheets.size(), 3);
             for (const QString &text : sheets) {
@@ -273,7 +280,8 @@ private slots:
                 QVERIFY(!text.contains(QStringLiteral("Lösung")));
             }
             const QString key = dir->filePath(QStringLiteral("loesung.pdf"));
-            PrintTo(sheet->btPrintKey, key, 1);
+            PrintTo(sheet->btPrintKey, key, 1, &keyName);
+            QCOMPARE(keyName, QStringLiteral("Lösung Die Bundesländer auf der Karte - Variante 12"));
             const QStringList keyPages = PageTexts(key);
             QCOMPARE(keyPages.size(), 1);
             QCOMPARE(KeyRows(keyPages[0]), Variant12Rows());

@@ -10,6 +10,8 @@
 #include <array>
 #include <numeric>
 
+#include "platform/printout.h"
+
 namespace {
 
 // Type in points; everything else in millimetres, turned into the device's pixels as it is drawn.
@@ -24,13 +26,6 @@ const QColor kWrongGrey(0xDD, 0xDD, 0xDD);
 
 constexpr int kColumns = 5;
 enum { colNumber, colState, colGiven, colRight, colResult };
-
-// Millimetres in the device's pixels, which differ across and down on some printers.
-struct TScale {
-    qreal dpiX, dpiY;
-    qreal x(qreal mm) const { return mm * dpiX / 25.4; }
-    qreal y(qreal mm) const { return mm * dpiY / 25.4; }
-};
 
 QFont PrintFont(qreal points, bool bold)
 {
@@ -125,16 +120,40 @@ QString PrintedResult(const TPrintedRow &row)
     return row.correct ? row.cells.result : QStringLiteral("\u2717 ") + row.cells.result;
 }
 
-bool PaintReview(QPainter &painter, QPagedPaintDevice &device, const TPrintedReview &review, const QDate &date)
-{
-    const TScale mm{qreal(device.logicalDpiX()), qreal(device.logicalDpiY())};
-    const qreal pageWidth = device.width(), pageHeight = device.height(); // inside the margins
-    const QFont headingFont = PrintFont(kHeadingPt, true), lineFont = PrintFont(kLinePt, false);
-    const QFont cellFont = PrintFont(kTablePt, false), boldFont = PrintFont(kTablePt, true);
-    const QFont footerFont = PrintFont(kFooterPt, false);
-    const qreal padX = mm.x(kCellPadMm), padY = mm.y(kCellPadMm);
+namespace {
 
+// The review laid out on a device: the fonts, the columns, each row's height and the rows each
+// page takes, the same for counting the pages and for painting any one of them.
+struct TLayout {
+    vel::TPageUnits mm;
+    qreal pageWidth = 0, pageHeight = 0; // inside the margins
+    QFont headingFont, lineFont, cellFont, boldFont, footerFont;
+    qreal padX = 0, padY = 0;
     QList<TCells> table; // the header row first
+    std::array<qreal, kColumns> widths{};
+    QList<qreal> heights;
+    QString nameDate;
+    qreal footerHeight = 0;
+    QList<qsizetype> pageStarts;
+
+    static bool Bold(const TCells &cells, int c) { return cells.header || (cells.wrong && c == colResult); }
+    const QFont &fontOf(const TCells &cells, int c) const { return Bold(cells, c) ? boldFont : cellFont; }
+};
+
+TLayout LayOutReview(QPagedPaintDevice &device, const TPrintedReview &review, const QDate &date)
+{
+    TLayout l;
+    l.mm = vel::TPageUnits::Of(device);
+    const vel::TPageUnits &mm = l.mm;
+    l.pageWidth = device.width(), l.pageHeight = device.height();
+    const qreal pageWidth = l.pageWidth, pageHeight = l.pageHeight;
+    l.headingFont = PrintFont(kHeadingPt, true), l.lineFont = PrintFont(kLinePt, false);
+    l.cellFont = PrintFont(kTablePt, false), l.boldFont = PrintFont(kTablePt, true);
+    l.footerFont = PrintFont(kFooterPt, false);
+    l.padX = mm.x(kCellPadMm), l.padY = mm.y(kCellPadMm);
+    const qreal padX = l.padX, padY = l.padY;
+
+    QList<TCells> &table = l.table;
     TCells header{{}, true, false};
     for (int c = 0; c < kColumns; ++c)
         header.text[c] = review.headers.value(c);
@@ -142,101 +161,133 @@ bool PaintReview(QPainter &painter, QPagedPaintDevice &device, const TPrintedRev
     for (const TPrintedRow &row : review.rows)
         table << TCells{{row.cells.number, row.cells.state, row.cells.given, row.cells.right, PrintedResult(row)},
                         false, !row.correct};
-    const auto bold = [](const TCells &cells, int c) { return cells.header || (cells.wrong && c == colResult); };
-    const auto fontOf = [&](const TCells &cells, int c) -> const QFont & { return bold(cells, c) ? boldFont : cellFont; };
 
     // The columns, then each row's height with its texts wrapped to them.
-    const QFontMetricsF plainMetrics(cellFont, &device), boldMetrics(boldFont, &device);
+    const QFontMetricsF plainMetrics(l.cellFont, &device), boldMetrics(l.boldFont, &device);
     std::array<qreal, kColumns> natural{};
     for (const TCells &cells : table)
         for (int c = 0; c < kColumns; ++c) {
-            const QFontMetricsF &m = bold(cells, c) ? boldMetrics : plainMetrics;
+            const QFontMetricsF &m = TLayout::Bold(cells, c) ? boldMetrics : plainMetrics;
             natural[c] = std::max(natural[c], m.horizontalAdvance(cells.text[c]) + 2 * padX);
         }
-    const std::array<qreal, kColumns> widths = ColumnWidths(natural, pageWidth, mm.x(kMinColumnMm));
-    QList<qreal> heights;
+    l.widths = ColumnWidths(natural, pageWidth, mm.x(kMinColumnMm));
     for (const TCells &cells : table) {
         qreal height = 0;
         for (int c = 0; c < kColumns; ++c)
-            height = std::max(height, TextHeight(cells.text[c], fontOf(cells, c), &device, widths[c] - 2 * padX));
-        heights << height + 2 * padY;
+            height = std::max(height, TextHeight(cells.text[c], l.fontOf(cells, c), &device, l.widths[c] - 2 * padX));
+        l.heights << height + 2 * padY;
     }
 
     // The heading, the name and date, the summary: on the first page above the table.
-    const QString nameDate = NameDateLine(date);
-    const qreal headHeight = TextHeight(review.heading, headingFont, &device, pageWidth) + mm.y(kHeadGapMm)
-                           + TextHeight(nameDate, lineFont, &device, pageWidth) + mm.y(kHeadGapMm)
-                           + TextHeight(review.summary, lineFont, &device, pageWidth) + mm.y(kTableGapMm);
-    const qreal footerHeight = QFontMetricsF(footerFont, &device).height();
-    const qreal bodyBottom = pageHeight - footerHeight - mm.y(kFooterGapMm);
+    l.nameDate = NameDateLine(date);
+    const qreal headHeight = TextHeight(review.heading, l.headingFont, &device, pageWidth) + mm.y(kHeadGapMm)
+                           + TextHeight(l.nameDate, l.lineFont, &device, pageWidth) + mm.y(kHeadGapMm)
+                           + TextHeight(review.summary, l.lineFont, &device, pageWidth) + mm.y(kTableGapMm);
+    l.footerHeight = QFontMetricsF(l.footerFont, &device).height();
+    const qreal bodyBottom = pageHeight - l.footerHeight - mm.y(kFooterGapMm);
 
     // The rows each page takes: as many as fit below the header row, at least one.
-    QList<qsizetype> pageStarts{1};
-    qreal y = headHeight + heights[0];
+    l.pageStarts = {1};
+    qreal y = headHeight + l.heights[0];
     for (qsizetype r = 1; r < table.size(); ++r) {
-        if (y + heights[r] > bodyBottom && r > pageStarts.last()) {
-            pageStarts << r;
-            y = heights[0];
+        if (y + l.heights[r] > bodyBottom && r > l.pageStarts.last()) {
+            l.pageStarts << r;
+            y = l.heights[0];
         }
-        y += heights[r];
+        y += l.heights[r];
     }
-    const qsizetype pages = pageStarts.size();
+    return l;
+}
 
+void PaintLaidOutPage(QPainter &painter, const TLayout &l, const TPrintedReview &review, qsizetype p)
+{
+    const vel::TPageUnits &mm = l.mm;
+    const qsizetype pages = l.pageStarts.size();
+    const qreal pageWidth = l.pageWidth, pageHeight = l.pageHeight;
     painter.save();
     painter.setBrush(Qt::NoBrush);
     const QPen text(Qt::black);
     const QPen rule(Qt::black, mm.y(kRuleMm), Qt::SolidLine, Qt::FlatCap);
     const QPen rowLine(Qt::black, mm.y(kRowLineMm), Qt::SolidLine, Qt::FlatCap);
-    const qreal tableWidth = std::accumulate(widths.begin(), widths.end(), 0.0);
+    const qreal tableWidth = std::accumulate(l.widths.begin(), l.widths.end(), 0.0);
     const auto drawRow = [&](qsizetype r, qreal top) {
-        const TCells &cells = table[r];
+        const TCells &cells = l.table[r];
         if (cells.wrong)
-            painter.fillRect(QRectF(0, top, tableWidth, heights[r]), kWrongGrey);
+            painter.fillRect(QRectF(0, top, tableWidth, l.heights[r]), kWrongGrey);
         painter.setPen(text);
         qreal x = 0;
         for (int c = 0; c < kColumns; ++c) {
-            DrawText(painter, cells.text[c], fontOf(cells, c), QPointF(x + padX, top + padY), widths[c] - 2 * padX,
-                     c == colNumber ? Qt::AlignRight : Qt::AlignLeft);
-            x += widths[c];
+            DrawText(painter, cells.text[c], l.fontOf(cells, c), QPointF(x + l.padX, top + l.padY),
+                     l.widths[c] - 2 * l.padX, c == colNumber ? Qt::AlignRight : Qt::AlignLeft);
+            x += l.widths[c];
         }
-        return top + heights[r];
+        return top + l.heights[r];
     };
     const auto drawLine = [&](const QPen &pen, qreal at) {
         painter.setPen(pen);
         painter.drawLine(QPointF(0, at), QPointF(tableWidth, at));
     };
 
-    for (qsizetype p = 0; p < pages; ++p) {
-        if (p > 0 && !device.newPage()) {
-            painter.restore();
-            return false;
-        }
-        qreal top = 0;
-        if (p == 0) {
-            painter.setPen(text);
-            top += DrawText(painter, review.heading, headingFont, QPointF(0, top), pageWidth) + mm.y(kHeadGapMm);
-            top += DrawText(painter, nameDate, lineFont, QPointF(0, top), pageWidth) + mm.y(kHeadGapMm);
-            top += DrawText(painter, review.summary, lineFont, QPointF(0, top), pageWidth) + mm.y(kTableGapMm);
-        }
-        drawLine(rule, top);
-        top = drawRow(0, top);
-        drawLine(rule, top);
-        const qsizetype end = p + 1 < pages ? pageStarts[p + 1] : table.size();
-        for (qsizetype r = pageStarts[p]; r < end; ++r) {
-            top = drawRow(r, top);
-            drawLine(r + 1 < end ? rowLine : rule, top);
-        }
-        // A loose sheet says where it belongs.
-        if (pages > 1) {
-            painter.setPen(text);
-            const qreal at = pageHeight - footerHeight;
-            DrawText(painter, review.heading, footerFont, QPointF(0, at), pageWidth);
-            DrawText(painter, QStringLiteral("Seite %1 von %2").arg(p + 1).arg(pages), footerFont, QPointF(0, at),
-                     pageWidth, Qt::AlignRight);
-        }
+    qreal top = 0;
+    if (p == 0) {
+        painter.setPen(text);
+        top += DrawText(painter, review.heading, l.headingFont, QPointF(0, top), pageWidth) + mm.y(kHeadGapMm);
+        top += DrawText(painter, l.nameDate, l.lineFont, QPointF(0, top), pageWidth) + mm.y(kHeadGapMm);
+        top += DrawText(painter, review.summary, l.lineFont, QPointF(0, top), pageWidth) + mm.y(kTableGapMm);
+    }
+    drawLine(rule, top);
+    top = drawRow(0, top);
+    drawLine(rule, top);
+    const qsizetype end = p + 1 < pages ? l.pageStarts[p + 1] : l.table.size();
+    for (qsizetype r = l.pageStarts[p]; r < end; ++r) {
+        top = drawRow(r, top);
+        drawLine(r + 1 < end ? rowLine : rule, top);
+    }
+    // A loose sheet says where it belongs.
+    if (pages > 1) {
+        painter.setPen(text);
+        const qreal at = pageHeight - l.footerHeight;
+        DrawText(painter, review.heading, l.footerFont, QPointF(0, at), pageWidth);
+        DrawText(painter, QStringLiteral("Seite %1 von %2").arg(p + 1).arg(pages), l.footerFont, QPointF(0, at),
+                 pageWidth, Qt::AlignRight);
     }
     painter.restore();
+}
+
+} // namespace
+
+int ReviewPageCount(QPagedPaintDevice &device, const TPrintedReview &review, const QDate &date)
+{
+    return int(LayOutReview(device, review, date).pageStarts.size());
+}
+
+bool PaintReviewPage(QPainter &painter, QPagedPaintDevice &device, const TPrintedReview &review, const QDate &date,
+                     int page)
+{
+    const TLayout layout = LayOutReview(device, review, date);
+    if (page < 0 || page >= layout.pageStarts.size())
+        return false;
+    PaintLaidOutPage(painter, layout, review, page);
     return true;
+}
+
+bool PaintReview(QPainter &painter, QPagedPaintDevice &device, const TPrintedReview &review, const QDate &date)
+{
+    const TLayout layout = LayOutReview(device, review, date);
+    for (qsizetype p = 0; p < layout.pageStarts.size(); ++p) {
+        if (p > 0 && !device.newPage())
+            return false;
+        PaintLaidOutPage(painter, layout, review, p);
+    }
+    return true;
+}
+
+vel::TPrintedPages ReviewPages(const TPrintedReview &review, const QDate &date)
+{
+    return {[=](QPagedPaintDevice &device) { return ReviewPageCount(device, review, date); },
+            [=](QPainter &painter, QPagedPaintDevice &device, int page) {
+                return PaintReviewPage(painter, device, review, date, page);
+            }};
 }
 
 QPageSize DefaultPaper()

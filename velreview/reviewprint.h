@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/printout.h"
 #include "velreview/reviewdata.h"
 
 class QPainter;
@@ -37,6 +38,14 @@ QString PrintedResult(const TPrintedRow &row);
 // many pages as its table takes, each further page with the header row again. Returns false if a
 // new page could not be started.
 bool PaintReview(QPainter &painter, QPagedPaintDevice &device, const TPrintedReview &review, const QDate &date);
+
+// The same page by page: how many pages it takes on `device`, and page `page` (from 0) alone;
+// false for a page it does not have.
+int ReviewPageCount(QPagedPaintDevice &device, const TPrintedReview &review, const QDate &date);
+bool PaintReviewPage(QPainter &painter, QPagedPaintDevice &device, const TPrintedReview &review, const QDate &date,
+                     int page);
+// Both for printing (platform/printout.h).
+vel::TPrintedPages ReviewPages(const TPrintedReview &review, const QDate &date);
 
 // The paper of a saved review, where no printer says: Letter where the user's locale measures in
 // inches, A4 everywhere else.

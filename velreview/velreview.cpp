@@ -2,17 +2,11 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QShowEvent>
-#include <QStandardPaths>
 #include <algorithm>
 
 #include "platform/accessible.h"
@@ -21,6 +15,7 @@
 #include "platform/design.h"
 #include "platform/palette.h"
 #include "platform/pdfout.h"
+#include "platform/printdialogs.h"
 #include "platform/screenfit.h"
 #include "platform/windowframe.h"
 #include "velfacts/velfacts.h"
@@ -127,54 +122,25 @@ void TfVelReview::btFactsClick() { ShowFacts(tbReview->currentRow()); }
 
 void TfVelReview::btPrintClick()
 {
-    const QString title = QStringLiteral("Auswertung drucken");
-    QPrinter printer(QPrinter::HighResolution);
-    // The printer's own paper, with the margins every printed page keeps.
-    vel::SetPrintedPage(printer, printer.pageLayout().pageSize());
-    printer.setDocName(stHeading->text());
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(title);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    // The paper chosen in the dialog, still within those margins.
-    printer.setPageMargins(QMarginsF(vel::cPageMarginMm, vel::cPageMarginMm, vel::cPageMarginMm, vel::cPageMarginMm),
-                           QPageLayout::Millimeter);
-    QPainter painter;
-    const bool begun = painter.begin(&printer);
-    const bool painted = begun && PaintReview(painter, printer, printed, vel::Today());
-    if (begun && !painted)
-        printer.abort();
-    if (begun)
-        painter.end();
-    if (painted)
-        return;
-    const QString file = printer.outputFileName();
-    const QString cause = file.isEmpty()
-        ? QStringLiteral("Der Drucker „%1“ nahm die Seiten nicht an.").arg(printer.printerName())
-        : QStringLiteral("Die Datei „%1“ ließ sich nicht schreiben.").arg(QDir::toNativeSeparators(file));
-    QMessageBox::warning(this, title, QStringLiteral("Die Auswertung konnte nicht gedruckt werden: ") + cause,
-                         QMessageBox::Ok);
+    // On the printer's own paper, dated the day it is printed.
+    vel::TPrintJob job;
+    job.title = QStringLiteral("Auswertung drucken");
+    job.name = stHeading->text();
+    job.failed = QStringLiteral("Die Auswertung konnte nicht gedruckt werden");
+    job.pages = ReviewPages(printed, vel::Today());
+    vel::PrintThroughDialog(this, job);
 }
 
 void TfVelReview::btPdfClick()
 {
-    const QString title = QStringLiteral("Als PDF speichern");
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QFileDialog dialog(this, title, QDir(folder).filePath(QStringLiteral("Auswertung.pdf")),
-                       QStringLiteral("PDF-Dateien (*.pdf)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    // The date as it is saved, not as the review was opened: the sheet is dated the day it is made.
-    const QDate today = vel::Today();
-    QString error;
-    const bool written = vel::WritePdf(
-        dialog.selectedFiles().constFirst(), DefaultPaper(), stHeading->text(),
-        [&](QPainter &painter, QPagedPaintDevice &device) { return PaintReview(painter, device, printed, today); },
-        &error);
-    if (!written)
-        QMessageBox::warning(this, title, error, QMessageBox::Ok);
+    vel::SavePdfThroughDialog(this, QStringLiteral("Auswertung"), [this](const QString &path, QString *error) {
+        // The date as it is saved, not as the review was opened: the sheet is dated the day it is made.
+        const QDate today = vel::Today();
+        return vel::WritePdf(
+            path, DefaultPaper(), stHeading->text(),
+            [&](QPainter &painter, QPagedPaintDevice &device) { return PaintReview(painter, device, printed, today); },
+            error);
+    });
 }
 
 void TfVelReview::ShowFacts(int row)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/pdfout.h"
+#include "platform/printout.h"
 #include "velfacts/flagdrawing.h"
 #include "velmap/mapgeometry.h"
 
@@ -42,21 +43,21 @@ const QColor cAroundBorder(0x80, 0x80, 0x80);
 struct TPage {
     QPainter &p;
     QRectF area;
-    double u; // device units per millimetre
+    TPageUnits u; // millimetres in device units
 
-    double width() const { return area.width() / u; }
-    double height() const { return area.height() / u; }
-    QPointF at(double x, double y) const { return area.topLeft() + QPointF(x * u, y * u); }
-    QRectF rect(double x, double y, double w, double h) const { return QRectF(at(x, y), QSizeF(w * u, h * u)); }
+    double width() const { return u.mmX(area.width()); }
+    double height() const { return u.mmY(area.height()); }
+    QPointF at(double x, double y) const { return area.topLeft() + u.point(x, y); }
+    QRectF rect(double x, double y, double w, double h) const { return QRectF(at(x, y), u.size(w, h)); }
     QPen pen(double mm, const QColor &colour = Qt::black) const
     {
-        return QPen(colour, mm * u, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        return QPen(colour, u.y(mm), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     }
     // Sized in device pixels, so that text and its measures agree on every device.
     QFont font(double pt, bool bold = false) const
     {
         QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPixelSize(std::max(1, qRound(pt * 25.4 / 72.0 * u)));
+        f.setPixelSize(std::max(1, qRound(u.y(pt * 25.4 / 72.0))));
         f.setBold(bold);
         return f;
     }
@@ -160,14 +161,14 @@ void PaintTable(TPage &pg, double top, double rowMm, const std::vector<TColumn> 
 // A number on the map: black on a white disc with a black ring, so that it reads on any fill.
 void PaintNumber(TPage &pg, QPointF centre, int number)
 {
-    const double r = cDiscMm * pg.u;
+    const double rx = pg.u.x(cDiscMm), ry = pg.u.y(cDiscMm);
     pg.p.setPen(pg.pen(cFineMm));
     pg.p.setBrush(Qt::white);
-    pg.p.drawEllipse(centre, r, r);
+    pg.p.drawEllipse(centre, rx, ry);
     pg.p.setBrush(Qt::NoBrush);
     pg.p.setFont(pg.font(cNumberPt, true));
     pg.p.setPen(Qt::black);
-    pg.p.drawText(QRectF(centre - QPointF(r, r), QSizeF(2 * r, 2 * r)), Qt::AlignCenter, QString::number(number));
+    pg.p.drawText(QRectF(centre - QPointF(rx, ry), QSizeF(2 * rx, 2 * ry)), Qt::AlignCenter, QString::number(number));
 }
 
 // How far `p` lies from the nearest edge of the rings.
@@ -209,7 +210,7 @@ void PaintMap(TPage &pg, const QRectF &viewMm, const TSheetOrder &order)
     const map::TMapLayout layout = map::LayoutMap(viewMm.size());
     QTransform toPage;
     toPage.translate(pg.at(viewMm.x(), viewMm.y()).x(), pg.at(viewMm.x(), viewMm.y()).y());
-    toPage.scale(pg.u, pg.u);
+    toPage.scale(pg.u.x(1), pg.u.y(1));
     QPen border = pg.pen(cBorderMm);
     border.setJoinStyle(Qt::RoundJoin);
     QPen around = pg.pen(cFineMm, cAroundBorder);
@@ -291,7 +292,7 @@ void PaintCapitalsSheet(TPage &pg, const TSheetSpec &spec, bool key, double top)
 QFont FittingFont(const TPage &pg, const QString &text, double pt, double widthMm)
 {
     QFont f = pg.font(pt);
-    while (pt > 6.0 && QFontMetricsF(f).horizontalAdvance(text) > widthMm * pg.u) {
+    while (pt > 6.0 && QFontMetricsF(f).horizontalAdvance(text) > pg.u.x(widthMm)) {
         pt -= 0.5;
         f = pg.font(pt);
     }
@@ -343,11 +344,11 @@ QString SheetTitle(const TSheetSpec &spec)
     return {};
 }
 
-void PaintPage(QPainter &painter, const TSheetSpec &spec, bool key, const QRectF &area, double unitsPerMm)
+void PaintPage(QPainter &painter, const TSheetSpec &spec, bool key, const QRectF &area, const TPageUnits &units)
 {
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    TPage pg{painter, area, unitsPerMm};
+    TPage pg{painter, area, units};
     const double top = PaintHeader(pg, spec, key);
     switch (spec.sheet) {
     case TSheet::Map: PaintMapSheet(pg, spec, key); break;
@@ -357,17 +358,33 @@ void PaintPage(QPainter &painter, const TSheetSpec &spec, bool key, const QRectF
     painter.restore();
 }
 
+int PageCount(TPages pages) { return pages == TPages::Both ? 2 : 1; }
+
+bool PaintPageOf(QPainter &painter, QPagedPaintDevice &device, const TSheetSpec &spec, TPages pages, int page)
+{
+    if (page < 0 || page >= PageCount(pages))
+        return false;
+    // The page inside its margins, as the device measures it.
+    const QRectF area(QPointF(0, 0), QSizeF(device.width(), device.height()));
+    const bool key = pages == TPages::Key || (pages == TPages::Both && page == 1);
+    PaintPage(painter, spec, key, area, TPageUnits::Of(device));
+    return true;
+}
+
+TPrintedPages PrintedPages(const TSheetSpec &spec, TPages pages)
+{
+    return {[=](QPagedPaintDevice &) { return PageCount(pages); },
+            [=](QPainter &painter, QPagedPaintDevice &device, int page) {
+                return PaintPageOf(painter, device, spec, pages, page);
+            }};
+}
+
 bool PaintPages(QPainter &painter, QPagedPaintDevice &device, const TSheetSpec &spec, TPages pages)
 {
-    const double dpi = device.logicalDpiX();
-    const QRectF area(QPointF(0, 0), QSizeF(device.pageLayout().paintRectPixels(int(dpi)).size()));
-    const double u = dpi / 25.4;
-    if (pages != TPages::Key)
-        PaintPage(painter, spec, false, area, u);
-    if (pages == TPages::Both && !device.newPage())
-        return false;
-    if (pages != TPages::Sheet)
-        PaintPage(painter, spec, true, area, u);
+    const int count = PageCount(pages);
+    for (int page = 0; page < count; ++page)
+        if ((page > 0 && !device.newPage()) || !PaintPageOf(painter, device, spec, pages, page))
+            return false;
     return true;
 }
 
@@ -389,7 +406,8 @@ QImage PagePicture(const TSheetSpec &spec, bool key, double dpi)
     image.fill(Qt::white);
     QPainter painter(&image);
     const QRectF content = ContentOnPage(spec.paper);
-    PaintPage(painter, spec, key, QRectF(content.x() * u, content.y() * u, content.width() * u, content.height() * u), u);
+    const TPageUnits units{dpi, dpi};
+    PaintPage(painter, spec, key, units.rect(content.x(), content.y(), content.width(), content.height()), units);
     return image;
 }
 

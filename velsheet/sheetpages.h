@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 
+#include "platform/printout.h"
 #include "velsheet/sheetvariant.h"
 
 class QPainter;
@@ -32,11 +33,16 @@ enum class TPages { Sheet, Key, Both };
 QString SheetTitle(const TSheetSpec &spec);
 
 // Paints the sheet (or its key) into `area`, the page inside its margins, in the painter's
-// device units, `unitsPerMm` of them to a millimetre.
-void PaintPage(QPainter &painter, const TSheetSpec &spec, bool key, const QRectF &area, double unitsPerMm);
+// device units, `units` telling millimetres in them.
+void PaintPage(QPainter &painter, const TSheetSpec &spec, bool key, const QRectF &area, const TPageUnits &units);
 
 // Paints the pages onto the device the painter is begun on, as its page layout says.
 bool PaintPages(QPainter &painter, QPagedPaintDevice &device, const TSheetSpec &spec, TPages pages);
+// The same page by page: how many `pages` are, and page `page` of them (from 0) alone; false for
+// one that is not there. Both for printing (platform/printout.h).
+int PageCount(TPages pages);
+bool PaintPageOf(QPainter &painter, QPagedPaintDevice &device, const TSheetSpec &spec, TPages pages, int page);
+TPrintedPages PrintedPages(const TSheetSpec &spec, TPages pages);
 
 // Writes the pages as a PDF file, whole or not at all (platform/pdfout.h).
 bool WriteSheetPdf(const QString &path, const TSheetSpec &spec, TPages pages, QString *error);

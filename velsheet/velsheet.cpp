@@ -1,17 +1,10 @@
 #include "velsheet/velsheet.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 
 #include "platform/accessible.h"
 #include "platform/design.h"
-#include "platform/pdfout.h"
+#include "platform/printdialogs.h"
 #include "platform/screenfit.h"
 #include "platform/windowframe.h"
 
@@ -21,7 +14,7 @@ using vel::sheet::TSheetSpec;
 
 namespace {
 
-QString FileStem(const TSheetSpec &spec)
+QString SheetFileStem(const TSheetSpec &spec)
 {
     switch (spec.sheet) {
     case TSheet::Map: return QStringLiteral("karte");
@@ -109,50 +102,26 @@ void TfVelSheet::btPrintKeyClick() { Print(TPages::Key, QStringLiteral("Lösung 
 void TfVelSheet::Print(TPages pages, const QString &title)
 {
     const TSheetSpec s = spec();
-    QPrinter printer(QPrinter::HighResolution);
-    vel::SetPrintedPage(printer, QPageSize(s.paper));
-    printer.setDocName(QStringLiteral("%1%2 – Variante %3")
-                           .arg(pages == TPages::Key ? QStringLiteral("Lösung: ") : QString(), vel::sheet::SheetTitle(s))
-                           .arg(s.variant));
-    printer.setCreator(QStringLiteral("Velora"));
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(title);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    vel::TPrintJob job;
+    job.title = title;
+    job.name = QStringLiteral("%1%2 – Variante %3")
+                   .arg(pages == TPages::Key ? QStringLiteral("Lösung: ") : QString(), vel::sheet::SheetTitle(s))
+                   .arg(s.variant);
     // The pages are laid out upright; a paper size chosen in the dialog is kept.
-    printer.setPageOrientation(QPageLayout::Portrait);
-    QPainter painter;
-    bool printed = painter.begin(&printer);
-    if (printed) {
-        // Where the printer cannot make the copies itself, each is sent.
-        const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-        for (int c = 0; c < copies && printed; ++c)
-            printed = (c == 0 || printer.newPage()) && vel::sheet::PaintPages(painter, printer, s, pages);
-        printed = painter.end() && printed;
-    }
-    if (!printed || printer.printerState() == QPrinter::Error)
-        QMessageBox::warning(this, title,
-                             QStringLiteral("Das Drucken ist fehlgeschlagen: der Drucker „%1“ hat die Seiten nicht "
-                                            "angenommen.")
-                                 .arg(printer.outputFileName().isEmpty() ? printer.printerName()
-                                                                         : QDir::toNativeSeparators(printer.outputFileName())),
-                             QMessageBox::Ok);
+    job.paper = QPageSize(s.paper);
+    job.upright = true;
+    job.failed = pages == TPages::Key ? QStringLiteral("Die Lösung konnte nicht gedruckt werden")
+                                      : QStringLiteral("Das Arbeitsblatt konnte nicht gedruckt werden");
+    job.pages = vel::sheet::PrintedPages(s, pages);
+    vel::PrintThroughDialog(this, job);
 }
 
 void TfVelSheet::btPdfClick()
 {
     const TSheetSpec s = spec();
-    const QString title = QStringLiteral("Als PDF speichern");
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QFileDialog dialog(this, title, folder, QStringLiteral("PDF-Dateien (*.pdf)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.selectFile(QStringLiteral("arbeitsblatt-%1-variante-%2.pdf").arg(FileStem(s)).arg(s.variant));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    QString error;
-    if (!vel::sheet::WriteSheetPdf(dialog.selectedFiles().first(), s, cbKey->isChecked() ? TPages::Both : TPages::Sheet,
-                                   &error))
-        QMessageBox::warning(this, title, error + QStringLiteral(" Eine schon vorhandene Datei bleibt, wie sie war."),
-                             QMessageBox::Ok);
+    const TPages pages = cbKey->isChecked() ? TPages::Both : TPages::Sheet;
+    vel::SavePdfThroughDialog(this, QStringLiteral("arbeitsblatt-%1-variante-%2").arg(SheetFileStem(s)).arg(s.variant),
+                              [&](const QString &path, QString *error) {
+                                  return vel::sheet::WriteSheetPdf(path, s, pages, error);
+                              });
 }
