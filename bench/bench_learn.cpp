@@ -53,22 +53,29 @@ void Percentiles(benchmark::State &state, std::vector<double> &us)
     state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
 }
 
-void BM_LearnRecord(benchmark::State &state)
+// One answer recorded per iteration, each timed: its median and 99th percentile as counters.
+// `written`: whether each must be in the file at once.
+void TimeRecords(benchmark::State &state, TLearnLog &log, bool written)
 {
-    TLearnLog log(Folder().filePath(QStringLiteral("record/lernstand.sqlite")));
-    log.record(1, 1, QStringLiteral("Stuttgart"), true); // opened and made outside the timing
     std::vector<double> us;
     us.reserve(state.max_iterations);
     int n = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const bool ok = log.record(1 + n % 6, 1 + n % 16, QStringLiteral("München"), n % 3 != 0);
+        const bool in = log.record(1 + n % 6, 1 + n % 16, QStringLiteral("München"), n % 3 != 0);
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        if (!ok)
-            state.SkipWithError("record() failed");
+        if (in != written)
+            state.SkipWithError(written ? "record() failed" : "written though the file was held");
         ++n;
     }
     Percentiles(state, us);
+}
+
+void BM_LearnRecord(benchmark::State &state)
+{
+    TLearnLog log(Folder().filePath(QStringLiteral("record/lernstand.sqlite")));
+    log.record(1, 1, QStringLiteral("Stuttgart"), true); // opened and made outside the timing
+    TimeRecords(state, log, true);
 }
 BENCHMARK(BM_LearnRecord)->Iterations(400)->Unit(benchmark::kMicrosecond);
 
@@ -102,24 +109,13 @@ void BM_LearnRecordHeld(benchmark::State &state)
         state.SkipWithError("the other process could not hold the file");
         return;
     }
-    std::vector<double> us;
-    us.reserve(state.max_iterations);
-    int n = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const bool written = log.record(1 + n % 6, 1 + n % 16, QStringLiteral("München"), n % 3 != 0);
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        if (written)
-            state.SkipWithError("written though the file was held");
-        ++n;
-    }
+    TimeRecords(state, log, false);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
     ::close(ready[0]);
     ::close(ready[1]);
     state.counters["pending"] = double(log.pendingCount());
     log.flush(cLearnExitWaitMs);
-    Percentiles(state, us);
 }
 BENCHMARK(BM_LearnRecordHeld)->Iterations(400)->Unit(benchmark::kMicrosecond);
 

@@ -330,19 +330,22 @@ class TestVelProgress : public QObject {
         }
         QVERIFY(writer.takeMessages().isEmpty());
     }
-    // Rows no build may read: a kind and a state out of range, written past the log.
-    void writeHostileRows()
+    // Rows written past the log, as another program (or a hand) would.
+    void insertRows(const QString &values)
     {
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hostile"));
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("past the log"));
             db.setDatabaseName(file);
             QVERIFY(db.open());
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO answers (at, kind, state, answer, correct) VALUES"
-                                          " ('2026-12-21T09:00:00.000Z', 99, 1, 'x', 1),"
-                                          " ('2026-12-21T09:00:00.000Z', 1, 17, 'x', 1)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO answers (at, kind, state, answer, correct) VALUES ") + values));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("hostile"));
+        QSqlDatabase::removeDatabase(QStringLiteral("past the log"));
+    }
+    // Rows no build may read: a kind and a state out of range.
+    void writeHostileRows()
+    {
+        insertRows(QStringLiteral("('2026-12-21T09:00:00.000Z', 99, 1, 'x', 1), ('2026-12-21T09:00:00.000Z', 1, 17, 'x', 1)"));
     }
     // The window for `kind`, shown as the lead's window shows it but not modally.
     void open(int kind)
@@ -813,16 +816,8 @@ private slots:
     // as given when read, and the kind's history shows them today.
     void answersFromTheFuture()
     {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("future"));
-            db.setDatabaseName(file);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO answers (at, kind, state, answer, correct) VALUES"
-                                          " ('2031-06-01T08:00:00.000Z', 7, 1, 'Stuttgart', 1),"
-                                          " ('2031-06-02T08:00:00.000Z', 7, 2, 'Nürnberg', 0)")));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("future"));
+        insertRows(QStringLiteral("('2031-06-01T08:00:00.000Z', 7, 1, 'Stuttgart', 1),"
+                                  " ('2031-06-02T08:00:00.000Z', 7, 2, 'Nürnberg', 0)"));
         open(7);
         QCOMPARE(window->laSkipped->text(),
                  QStringLiteral("2 Antworten tragen ein Datum in der Zukunft; sie zählen als zuletzt gegeben"));
