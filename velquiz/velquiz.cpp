@@ -364,7 +364,13 @@ void TfVelQuiz::DrawQuestion()
     // notification of its own, after the focus has moved, so that it is heard whether the focus
     // moves or stays (Return in the control asks the next question) and is not cut short by
     // what the screen reader says of the control it arrives at.
-    questionAnnouncer->say(Label1->text() + QLatin1Char(' ') + question);
+    // A round of some states only is heard as one with its first question, since nothing on the
+    // screen says so.
+    QString round;
+    if (iQuestions == 1 && roundKind != TRound::Full)
+        round = (roundKind == TRound::Due ? LearnRoundStartText(roundSize()) : RepeatStartText(roundSize()))
+              + QStringLiteral(". ");
+    questionAnnouncer->say(round + Label1->text() + QLatin1Char(' ') + question);
     UpdateFactsItems(); // a round has begun: only its judged states from now on
 }
 
