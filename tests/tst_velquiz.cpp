@@ -878,6 +878,9 @@ private slots:
         QCOMPARE(w->manualWindow(), manual);
         QTRY_COMPARE(QApplication::activeWindow(), manual);
         QCOMPARE(QApplication::focusWidget(), text);
+        // Tab leaves the text for the button, as in the other windows.
+        QTest::keyClick(text, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), manual->btClose);
         Click(manual->btClose);
         QVERIFY(!manual->isVisible());
         QVERIFY(boxes.seen.isEmpty());
