@@ -382,10 +382,13 @@ void MapView::paintEvent(QPaintEvent *)
         QPainter pp(&picture_);
         pp.setRenderHint(QPainter::Antialiasing);
         paintBase(pp, c);
-        // The land around the city states in their boxes as the states it belongs to, before
-        // the city states themselves, whose outlines go over it.
+        // Where every state has its level (the Lernstand), the land around the city states in
+        // their boxes is filled as the states it belongs to, so that the map shows no colour its
+        // legend lacks; before the city states themselves, whose outlines go over it. A verdict
+        // (the solution, the review) stays on the state's own shape: around a city state marked
+        // the same it would hide the city in its box.
         for (int s = 1; s <= cNumStates; ++s)
-            if (marks_[s].fill != TMapMark::TFill::Land)
+            if (LevelIndex(marks_[s].fill) >= 0)
                 paintAround(pp, s, marks_[s].fill, c);
         // The plainer marks first, the strong outlines last, so that no neighbour cuts them.
         for (const bool strong : {false, true})
