@@ -1,6 +1,7 @@
 // A learner's days through the main window: every judged answer kept in the record as played,
 // "Fällige üben" asking exactly what is due, the next day by the test's clock; and a record that
 // cannot be written said once while the quiz plays on.
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@
 #include <set>
 
 #include "expected.h"
+#include "platform/announcer.h"
 #include "platform/clock.h"
 #include "testutil.h"
 #include "velprogress/velprogress.h"
@@ -239,6 +241,91 @@ private slots:
         w->mQuizDue->trigger();
         QCOMPARE(playRound(all), QList<int>{first});
         QCOMPARE(boxes.seen.last().text, QStringLiteral("Das fällige Bundesland wiederholt. Ende von diesem Velora."));
+    }
+
+    // Answers `count` questions of the round under way, drawing each that is not drawn yet: right
+    // but for the states in `wrong`.
+    void answer(int count, const std::set<int> &wrong)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (w->btQuestion->text() == QLatin1String("Frage"))
+                Click(w->btQuestion);
+            const int state = StateIndex(w->edLand->text());
+            TfVelQuiz::SetComboText(w->cobQuizItem,
+                                    wrong.count(state) ? WrongAnswer(state) : U(expected::kStates[state - 1].capital));
+            gNow = gNow.addSecs(5);
+            Click(w->btQuestion);
+        }
+    }
+
+    // A round of some states only is heard as one with its first question, in the notification
+    // of the state asked (what AT-SPI hands a screen reader as it appears): "Wiederholung: …" for
+    // "Falsche üben", "Fällig: …" for "Fällige üben"; its later questions and a quiz of all
+    // sixteen without it.
+    void aRoundIsHeardAsOne_data()
+    {
+        QTest::addColumn<bool>("due");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("heard");
+        QTest::newRow("Falsche üben, 5") << false << 5 << QStringLiteral("Wiederholung: 5 Bundesländer");
+        QTest::newRow("Falsche üben, 1") << false << 1 << QStringLiteral("Wiederholung: 1 Bundesland");
+        QTest::newRow("Fällige üben, 7") << true << 7 << QStringLiteral("Fällig: 7 Bundesländer");
+        QTest::newRow("Fällige üben, 1") << true << 1 << QStringLiteral("Fällig: 1 Bundesland");
+    }
+    void aRoundIsHeardAsOne()
+    {
+        QFETCH(bool, due);
+        QFETCH(int, n);
+        QFETCH(QString, heard);
+        auto *told = const_cast<vel::Announcer *>(w->questionAnnouncement());
+        QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(told);
+        QVERIFY(ai && ai->role() == QAccessible::Notification);
+        QStringList shown;
+        OnEvent watch(told, QEvent::Show, [&] { shown << ai->text(QAccessible::Description); });
+        const auto asked = [this] { return QStringLiteral("Bundesland ") + U(expected::kStates[w->land() - 1].name); };
+        std::set<int> first; // the states 1 to n
+        for (int s = 1; s <= n; ++s)
+            first.insert(s);
+        MessageBoxWatcher boxes;
+
+        // Monday: a whole quiz, plainly heard; for "Falsche üben" the states 1 to n wrong, and
+        // the round of them begun from the review.
+        gNow = QDateTime(QDate(2026, 12, 21), QTime(9, 0), QTimeZone::utc());
+        if (!due)
+            boxes.reviewAction = MessageBoxWatcher::ReviewAction::Repeat;
+        Click(w->btQuestion);
+        QCOMPARE(shown, QStringList{asked()});
+        answer(16, due ? std::set<int>{} : first);
+        if (due) {
+            // Tuesday all sixteen are due; the states 1 to n wrong, due again on Wednesday.
+            gNow = QDateTime(QDate(2026, 12, 22), QTime(9, 0), QTimeZone::utc());
+            w->mQuizDue->trigger();
+            QCOMPARE(w->round(), TfVelQuiz::TRound::Due);
+            QCOMPARE(shown.last(), QStringLiteral("Fällig: 16 Bundesländer. ") + asked());
+            answer(16, first);
+            gNow = QDateTime(QDate(2026, 12, 23), QTime(9, 0), QTimeZone::utc());
+            w->mQuizDue->trigger();
+        }
+        boxes.reviewAction = MessageBoxWatcher::ReviewAction::Escape;
+        QCOMPARE(w->round(), due ? TfVelQuiz::TRound::Due : TfVelQuiz::TRound::Wrong);
+        QCOMPARE(w->roundSize(), n);
+        QCOMPARE(w->questions(), 1);
+        QCOMPARE(shown.last(), heard + QStringLiteral(". ") + asked());
+        answer(1, {});
+        if (n > 1) {
+            Click(w->btQuestion);
+            QCOMPARE(shown.last(), asked());
+            answer(n - 1, {});
+        }
+        QVERIFY(!w->btQuestion->isEnabled()); // the round over
+        // Said once a round: every other showing names the state alone.
+        QCOMPARE(shown.filter(QStringLiteral("Bundesländer. ")).size() + shown.filter(QStringLiteral("Bundesland. ")).size(),
+                 due ? 2 : 1);
+        // Back to a quiz of all sixteen: plain again.
+        w->mQuizNew->trigger();
+        Click(w->btQuestion);
+        QCOMPARE(w->round(), TfVelQuiz::TRound::Full);
+        QCOMPARE(shown.last(), asked());
     }
 
     void aRecordThatCannotBeWrittenIsSaidOnce()

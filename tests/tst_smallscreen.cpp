@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "platform/imagecell.h"
+#include "velhelp/velhelp.h"
 #include "testutil.h"
 #include "velflags/velflags.h"
 #include "velmap/velmap.h"
@@ -276,6 +277,20 @@ private slots:
         for (QWidget *b : {static_cast<QWidget *>(sheet->btPrint), static_cast<QWidget *>(sheet->btPrintKey),
                            static_cast<QWidget *>(sheet->btPdf)})
             QVERIFY2(s.client.contains(DeviceRect(b)), qPrintable(b->objectName()));
+    }
+
+    void manual()
+    {
+        // Not modal: measured as it stands beside the main window.
+        w->mHelpManual->trigger();
+        TfVelHelp *manual = w->manualWindow();
+        QVERIFY(manual);
+        const Seen s = Measure(manual, manual->btClose, QStringLiteral("manual"));
+        checkInside(s);
+        checkDesigned(s, QSize(760, 620));
+        checkTakesTheHeight(s, 620);
+        QVERIFY2(s.client.contains(DeviceRect(manual->tbManual)), "the text");
+        Click(manual->btClose);
     }
 };
 

@@ -531,6 +531,33 @@ private slots:
         QVERIFY(alongOutline(image, HE, picked) >= 3.0);
     }
 
+    // A verdict stays on the state's own shape: in the solution of Bremen picked as Niedersachsen,
+    // the land around Bremen in its box keeps the land colour, so that Bremen stands out in it,
+    // while Niedersachsen on the map is the wrong pick's red. (The Lernstand's levels fill that
+    // land as its states: tst_velprogress.)
+    void aVerdictStaysOutOfTheBoxes()
+    {
+        vel::MapView v;
+        v.resize(600, 448);
+        v.showSolution(HB, NI, vel::TStateFlags{});
+        const QImage image = v.grab().toImage();
+        const vel::TMapColours colours = vel::MapColours(v.palette().color(QPalette::Window), v.palette().color(QPalette::Highlight));
+        const auto &inset = v.layout().insets[std::size_t(vel::map::InsetOf(HB))];
+        std::map<QRgb, int> count;
+        const QRect r = inset.box.toAlignedRect().adjusted(3, 3, -3, -3);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QPointF p(x + 0.5, y + 0.5);
+                if (inset.land.contains(p) && !inset.path.contains(p))
+                    ++count[image.pixel(x, y) | 0xFF000000];
+            }
+        QVERIFY(!count.empty());
+        const QRgb most = std::max_element(count.begin(), count.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+        QCOMPARE(QColor(most), colours.land);
+        QCOMPARE(QColor(image.pixel(v.layout().toView.map(vel::map::Project(kTowns[NI - 1].lon, kTowns[NI - 1].lat)).toPoint())),
+                 QColor(0xFF, 0x00, 0x00));
+    }
+
     void theFocusIsSeenInEveryUse_data()
     {
         QTest::addColumn<bool>("solution");

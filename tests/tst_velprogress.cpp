@@ -729,6 +729,62 @@ private slots:
         }
     }
 
+    // The land around a city state in its box is the neighbouring states' own, filled as they
+    // are on the map by their level (kind 1: Brandenburg and Schleswig-Holstein neu, Niedersachsen
+    // festigen), not in a colour of its own that the legend does not have.
+    void cityBoxesSurroundingsByLevel_data()
+    {
+        QTest::addColumn<int>("city");
+        QTest::addColumn<int>("around");
+        QTest::addColumn<QColor>("fill");
+        const QColor neu(0xE6, 0xE6, 0xE6), festigen(0x6A, 0xAE, 0xE0);
+        QTest::newRow("Berlin's box, Brandenburg") << int(BE) << int(BB) << neu;
+        QTest::newRow("Bremen's box, Niedersachsen") << int(HB) << int(NI) << festigen;
+        QTest::newRow("Hamburg's box, Niedersachsen") << int(HH) << int(NI) << festigen;
+        QTest::newRow("Hamburg's box, Schleswig-Holstein") << int(HH) << int(SH) << neu;
+    }
+    void cityBoxesSurroundingsByLevel()
+    {
+        QFETCH(int, city);
+        QFETCH(int, around);
+        QFETCH(QColor, fill);
+        open(1);
+        window->resize(1900, 1250);
+        QTest::qWait(20);
+        vel::MapView &map = *window->mvProgress;
+        const QImage image = map.grab().toImage();
+        const vel::map::TMapLayout &layout = map.layout();
+        const auto &inset = layout.insets[std::size_t(vel::map::InsetOf(city))];
+        // The neighbour's outline on the map, taken into the box's enlargement and cut to the
+        // box; the city state and its name below it left out.
+        QPainterPath box;
+        box.addRect(inset.box);
+        const QPainterPath piece = inset.toView.map(layout.toView.inverted().map(layout.paths[std::size_t(around)]))
+                                       .intersected(box);
+        QVERIFY2(!piece.isEmpty(), qPrintable(Name(around)));
+        std::map<QRgb, int> count;
+        const QRect r = piece.boundingRect().toAlignedRect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                bool in = true;
+                for (const QPointF d : {QPointF(0, 0), QPointF(3, 0), QPointF(-3, 0), QPointF(0, 3), QPointF(0, -3)}) {
+                    const QPointF at = QPointF(x + 0.5, y + 0.5) + d;
+                    in = in && piece.contains(at) && !inset.path.contains(at) && inset.box.adjusted(2, 2, -2, -2).contains(at);
+                }
+                if (!in || !image.rect().contains(x, y))
+                    continue;
+                const QRgb c = image.pixel(x, y) | 0xFF000000;
+                if (c != 0xFF000000 && c != 0xFFFFFFFF)
+                    ++count[c];
+            }
+        QVERIFY2(!count.empty(), qPrintable(Name(around)));
+        QCOMPARE(QColor(Majority(count)), fill);
+        // The city state itself keeps its level in its box (Berlin festigen, Bremen lernen, Hamburg neu).
+        const QColor cityFill = city == BE ? QColor(0x6A, 0xAE, 0xE0) : city == HB ? QColor(0xF0, 0xA8, 0x30)
+                                                                               : QColor(0xE6, 0xE6, 0xE6);
+        QCOMPARE(QColor(Majority(Inside(map, image, city))), cityFill);
+    }
+
     // The chart: its text alternative, the day the keys are on told in the line below and to
     // screen readers, and the bars as painted, right below and wrong above.
     void chart()

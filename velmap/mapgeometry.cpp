@@ -228,8 +228,13 @@ TMapLayout LayoutMap(QSizeF view)
         const QRectF seen = inset.toView.inverted().mapRect(boxes[i]);
         inset.land.setFillRule(Qt::OddEvenFill);
         for (int o = 1; o <= cStates; ++o)
-            if (o != s && g.bounds[o].intersects(seen))
-                inset.land.addPath(inset.toView.map(g.outlines[o]).intersected(frame));
+            if (o != s && g.bounds[o].intersects(seen)) {
+                QPainterPath piece = inset.toView.map(g.outlines[o]).intersected(frame);
+                if (piece.isEmpty())
+                    continue;
+                inset.land.addPath(piece);
+                inset.around.push_back({o, std::move(piece)});
+            }
         // The label point lies inside the state, where its bounds' centre need not (Bremen).
         inset.mapAnchor = layout.toView.map(g.labels[s]);
         const double edge = i < 2 ? boxes[i].right() : boxes[i].left();

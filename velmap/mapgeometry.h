@@ -50,6 +50,11 @@ struct TMapLayout {
         QTransform toView;   // projected -> view, enlarged cInsetScale times
         QPainterPath path;   // the state in the box (Bremen: both parts)
         QPainterPath land;   // the other states' land the box shows, clipped to the box
+        struct TAround {
+            int state = 0;
+            QPainterPath path; // that state's part of `land`
+        };
+        std::vector<TAround> around; // `land` state by state, so that each can take its own fill
         QPointF boxAnchor;   // the line's ends: at the box's edge ...
         QPointF mapAnchor;   // ... and at the state's place on the map
     };

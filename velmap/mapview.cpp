@@ -314,6 +314,25 @@ void MapView::paintState(QPainter &p, int state, TMapMark::TFill fill, const TMa
     }
 }
 
+// A state's land around a city state in that one's box, filled as the state is on the map, with
+// its thin border: a strong outline belongs to the state's own shape, not to a piece of it cut off
+// by the box's edge.
+void MapView::paintAround(QPainter &p, int state, TMapMark::TFill fill, const TMapColours &c) const
+{
+    QPen pen(LevelIndex(fill) >= 0 ? c.levelBorder : c.border, devicePixelRatioF(), Qt::SolidLine, Qt::RoundCap,
+             Qt::RoundJoin);
+    pen.setCosmetic(true);
+    for (const map::TMapLayout::TInset &inset : layout_.insets)
+        for (const map::TMapLayout::TInset::TAround &around : inset.around)
+            if (around.state == state) {
+                p.save();
+                p.setClipRect(inset.box.adjusted(0.5, 0.5, -0.5, -0.5));
+                PaintFill(p, around.path, fill, c);
+                p.strokePath(around.path, pen);
+                p.restore();
+            }
+}
+
 void MapView::paintLabel(QPainter &p, int state, const TMapColours &c) const
 {
     const QString &text = marks_[state].label;
@@ -363,6 +382,14 @@ void MapView::paintEvent(QPaintEvent *)
         QPainter pp(&picture_);
         pp.setRenderHint(QPainter::Antialiasing);
         paintBase(pp, c);
+        // Where every state has its level (the Lernstand), the land around the city states in
+        // their boxes is filled as the states it belongs to, so that the map shows no colour its
+        // legend lacks; before the city states themselves, whose outlines go over it. A verdict
+        // (the solution, the review) stays on the state's own shape: around a city state marked
+        // the same it would hide the city in its box.
+        for (int s = 1; s <= cNumStates; ++s)
+            if (LevelIndex(marks_[s].fill) >= 0)
+                paintAround(pp, s, marks_[s].fill, c);
         // The plainer marks first, the strong outlines last, so that no neighbour cuts them.
         for (const bool strong : {false, true})
             for (int s = 1; s <= cNumStates; ++s) {

@@ -100,6 +100,7 @@ private:
     int firstFocus() const;
     void paintBase(QPainter &p, const TMapColours &c) const;
     void paintState(QPainter &p, int state, TMapMark::TFill fill, const TMapColours &c) const;
+    void paintAround(QPainter &p, int state, TMapMark::TFill fill, const TMapColours &c) const;
     void paintLabel(QPainter &p, int state, const TMapColours &c) const;
     void paintFocusMark(QPainter &p) const;
     void announce(const QString &message);

@@ -184,6 +184,11 @@ QString LearnNothingDueText(const QString &caption, const TLearnStates &states, 
     return head + QStringLiteral("Als Nächstes fällig: %1 am %2.").arg(cStates[next.state], GermanDate(next.due));
 }
 
+QString LearnRoundStartText(int n)
+{
+    return n == 1 ? QStringLiteral("Fällig: 1 Bundesland") : QStringLiteral("Fällig: %1 Bundesländer").arg(n);
+}
+
 QString LearnRoundEndText(int n)
 {
     if (n == 1)

@@ -71,6 +71,8 @@ TLearnNext LearnNextDue(const TLearnStates &states, QDate today);
 QString LearnNothingDueText(const QString &caption, const TLearnStates &states, QDate today);
 // The end of a due round of n states.
 QString LearnRoundEndText(int n);
+// Heard with the first question of a due round of n states: "Fällig: 7 Bundesländer".
+QString LearnRoundStartText(int n);
 
 // Right and wrong answers of one kind on one local day.
 struct TLearnDay {

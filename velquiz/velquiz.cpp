@@ -24,6 +24,7 @@
 #include "velprogress/learnlog.h"
 #include "velprogress/schedule.h"
 #include "velfacts/velfacts.h"
+#include "velhelp/velhelp.h"
 #include "velsheet/velsheet.h"
 #include "velprogress/velprogress.h"
 #include "velreview/velreview.h"
@@ -121,6 +122,7 @@ TfVelQuiz::TfVelQuiz(QWidget *parent) : QMainWindow(parent)
     connect(mQuizExplore, &QAction::triggered, this, &TfVelQuiz::mQuizExploreClick);
     connect(mQuizSheet, &QAction::triggered, this, &TfVelQuiz::mQuizSheetClick);
     connect(mQuizExit, &QAction::triggered, this, &TfVelQuiz::mQuizExitClick);
+    connect(mHelpManual, &QAction::triggered, this, &TfVelQuiz::mHelpManualClick);
     connect(mHelpAbout, &QAction::triggered, this, &TfVelQuiz::mHelpAboutClick);
     ConnectKindItem(mSelCapitalsList, &TfVelQuiz::mSelCapitalsListClick);
     ConnectKindItem(mSelCapitalsManual, &TfVelQuiz::mSelCapitalsManualClick);
@@ -185,6 +187,14 @@ void TfVelQuiz::FormCreate()
 }
 
 void TfVelQuiz::mQuizExitClick() { close(); }
+
+void TfVelQuiz::mHelpManualClick()
+{
+    // Made at the first use: a run without the manual never pays for it.
+    if (!manual)
+        manual = new TfVelHelp(this);
+    manual->ShowManual();
+}
 
 void TfVelQuiz::mHelpAboutClick()
 {
@@ -364,7 +374,13 @@ void TfVelQuiz::DrawQuestion()
     // notification of its own, after the focus has moved, so that it is heard whether the focus
     // moves or stays (Return in the control asks the next question) and is not cut short by
     // what the screen reader says of the control it arrives at.
-    questionAnnouncer->say(Label1->text() + QLatin1Char(' ') + question);
+    // A round of some states only is heard as one with its first question, since nothing on the
+    // screen says so.
+    QString round;
+    if (iQuestions == 1 && roundKind != TRound::Full)
+        round = (roundKind == TRound::Due ? LearnRoundStartText(roundSize()) : RepeatStartText(roundSize()))
+              + QStringLiteral(". ");
+    questionAnnouncer->say(round + Label1->text() + QLatin1Char(' ') + question);
     UpdateFactsItems(); // a round has begun: only its judged states from now on
 }
 

@@ -19,6 +19,7 @@ class TfVelReview;
 class TfVelProgress;
 class TfVelFacts;
 class TfVelSheet;
+class TfVelHelp;
 class TLearnLog;
 namespace vel { class Announcer; }
 
@@ -67,6 +68,8 @@ public:
     TRound round() const { return roundKind; }
     // The Lernstand window, once it has been made.
     TfVelProgress *progressWindow() const { return progress; }
+    // The manual's window, once it has been made.
+    TfVelHelp *manualWindow() const { return manual; }
     // The states whose cards may be shown now: from the first question of a round to its end only
     // those judged in it, so that no answer still to come is given away; else all sixteen.
     TArray1<bool, 1, cNumStates> FactsOpen() const;
@@ -81,6 +84,7 @@ public slots:
     void mQuizExploreClick();
     void mQuizSheetClick();
     void mQuizExitClick();
+    void mHelpManualClick();
     void mHelpAboutClick();
     void mSelCapitalsListClick();
     void mSelCapitalsManualClick();
@@ -149,6 +153,7 @@ private:
     TfVelProgress *progress = nullptr; // made at first use, owned as a child
     TfVelFacts *facts = nullptr;
     TfVelSheet *sheets = nullptr; // made at first use
+    TfVelHelp *manual = nullptr;  // made at first use
     std::int32_t iJudged = 0; // the state judged last, 0 before the first
     TRound roundKind = TRound::Full;
     std::unique_ptr<TLearnLog> learnLog;

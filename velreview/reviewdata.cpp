@@ -95,6 +95,11 @@ TReviewRow ReviewRow(int kind, int number, const TReviewEntry &entry)
             entry.correct ? QStringLiteral("richtig") : QStringLiteral("falsch")};
 }
 
+QString RepeatStartText(int n)
+{
+    return n == 1 ? QStringLiteral("Wiederholung: 1 Bundesland") : QStringLiteral("Wiederholung: %1 Bundesländer").arg(n);
+}
+
 QString RepeatEndText(int n)
 {
     if (n == 1)

@@ -65,3 +65,5 @@ TReviewRow ReviewRow(int kind, int number, const TReviewEntry &entry);
 
 // The end box of a round of the states answered wrong, of `n` states.
 QString RepeatEndText(int n);
+// Heard with the first question of such a round: "Wiederholung: 5 Bundesländer".
+QString RepeatStartText(int n);
