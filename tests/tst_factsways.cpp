@@ -10,12 +10,14 @@
 
 #include "expected.h"
 #include "testutil.h"
+#include "platform/announcer.h"
 #include "velfacts/velfacts.h"
 #include "velmap/velmap.h"
 #include "velquiz/velquiz.h"
 #include "velreview/velreview.h"
 
 using namespace testutil;
+using expected::U;
 
 namespace {
 
@@ -178,6 +180,65 @@ private slots:
         QCOMPARE(w->correct(), 0);
         QCOMPARE(int(w->record().size()), 3);
         QCOMPARE(w->btQuestion->text(), QStringLiteral("Frage"));
+    }
+
+    // "Erkunden…" mid-round: a click on a state not yet answered, the one asked or one still to
+    // come, says on the card and to screen readers why no card comes, naming no state; the card
+    // shown stays. A click on an answered one shows its card, and the line goes.
+    void aStateNotYetAnsweredSaysWhy()
+    {
+        const QString why = QStringLiteral("Den Steckbrief von diesem Bundesland gibt es nach seiner Antwort.");
+        MessageBoxWatcher boxes;
+        std::set<int> answered;
+        for (int q = 0; q < 2; ++q) {
+            Click(w->btQuestion);
+            answered.insert(StateIndex(w->edLand->text()));
+            Click(w->btQuestion);
+        }
+        Click(w->btQuestion);
+        const int asked = StateIndex(w->edLand->text());
+        int later = 1;
+        while (answered.count(later) || later == asked)
+            ++later;
+        const int first = *answered.begin(), second = *answered.rbegin();
+        struct Seen {
+            bool lineBefore = true, line = false, lineAfter = true;
+            QString text, heard, headingAfter;
+            int stateBefore = 0, state = 0, stateAfter = 0;
+        };
+        QList<Seen> seen;
+        for (const int clicked : {asked, later}) {
+            Seen s;
+            bool ran = false;
+            auto wait = OnModal<TfVelFacts>([&](TfVelFacts *f) {
+                f->ShowState(first);
+                s.lineBefore = f->laNotYet->isVisible();
+                s.stateBefore = f->state();
+                QTest::mouseClick(f->mvFacts, Qt::LeftButton, {}, WhereIs(f->mvFacts, clicked));
+                s.line = f->laNotYet->isVisible();
+                s.text = f->laNotYet->text();
+                s.heard = f->announcement()->message();
+                s.state = f->state();
+                QTest::mouseClick(f->mvFacts, Qt::LeftButton, {}, WhereIs(f->mvFacts, second));
+                s.lineAfter = f->laNotYet->isVisible();
+                s.stateAfter = f->state();
+                s.headingAfter = f->stHeading->text();
+            }, &ran);
+            w->mQuizExplore->trigger();
+            QVERIFY(ran);
+            seen << s;
+        }
+        for (const Seen &s : seen) {
+            QVERIFY(!s.lineBefore);
+            QCOMPARE(s.stateBefore, first);
+            QVERIFY(s.line);
+            QCOMPARE(s.text, why);
+            QCOMPARE(s.heard, why);
+            QCOMPARE(s.state, first);
+            QVERIFY(!s.lineAfter);
+            QCOMPARE(s.stateAfter, second);
+            QCOMPARE(s.headingAfter, QStringLiteral("Steckbrief: ") + U(expected::kStates[second - 1].name));
+        }
     }
 
     void whileChoosingTheMapHasNoCard()

@@ -43,6 +43,8 @@ TfVelFacts::TfVelFacts(QWidget *parent) : QDialog(parent)
     // The card follows the map: a click or Space selects, the arrows move the focus.
     connect(mvFacts, &vel::MapView::stateChosen, this, &TfVelFacts::ShowState);
     connect(mvFacts, &vel::MapView::focusMoved, this, &TfVelFacts::ShowState);
+    connect(mvFacts, &vel::MapView::stateRefused, this, &TfVelFacts::ShowNotYet);
+    laNotYet->setVisible(false);
     connect(btPrevious, &QPushButton::clicked, this, &TfVelFacts::btPreviousClick);
     connect(btNext, &QPushButton::clicked, this, &TfVelFacts::btNextClick);
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -73,6 +75,7 @@ bool TfVelFacts::Fill(int state, const vel::TStateFlags &openStates)
     btPrevious->setEnabled(others);
     btNext->setEnabled(others);
     shown = 0;
+    laNotYet->setVisible(false);
     ShowState(state);
     return true;
 }
@@ -91,6 +94,7 @@ void TfVelFacts::ShowState(int state)
     if (state < 1 || state > cNumStates || !open[state] || state == shown)
         return;
     shown = state;
+    laNotYet->setVisible(false);
     const vel::facts::TStateFacts f = vel::facts::StateFacts(state, open);
     const QString title = vel::facts::CardTitle(state);
     setWindowTitle(title);
@@ -111,6 +115,13 @@ void TfVelFacts::ShowState(int state)
     setAccessibleDescription(card + kKeysHint);
     if (isVisible() && !announcePending)
         announcer->say(card);
+}
+
+void TfVelFacts::ShowNotYet()
+{
+    // Without the state's name: which state was clicked is itself what the round asks.
+    laNotYet->setVisible(true);
+    announcer->say(laNotYet->text());
 }
 
 void TfVelFacts::btPreviousClick() { ShowState(vel::facts::StepState(shown, -1, open)); }

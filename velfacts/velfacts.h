@@ -37,6 +37,9 @@ public:
 public slots:
     // Shows the card of `state` if it is open; nothing otherwise.
     void ShowState(int state);
+    // A click on a state not open: the card says, and screen readers hear, that its card comes
+    // with its answer; the card shown stays.
+    void ShowNotYet();
     void btPreviousClick();
     void btNextClick();
 

@@ -156,6 +156,8 @@ void MapView::mousePressEvent(QMouseEvent *event)
         // The keys go on from the state clicked, and screen readers follow it there.
         focusState(s);
         selectState(s);
+    } else if (s > 0) {
+        emit stateRefused(s);
     }
     event->accept();
 }

@@ -83,6 +83,8 @@ signals:
     void stateChosen(int state);
     // The keyboard focus went to another state (by the keys or a click).
     void focusMoved(int state);
+    // A click while choosing landed on a state that cannot be chosen (setChoosable).
+    void stateRefused(int state);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -109,11 +111,7 @@ private:
     map::TMapLayout layout_;
     int selected_ = 0, hovered_ = 0, focused_ = 0;
     bool focusMarkShown_ = false;
-    TStateFlags choosable_ = [] {
-        TStateFlags all;
-        all.items.fill(true);
-        return all;
-    }();
+    TStateFlags choosable_ = AllStates();
     Announcer *announcer_ = nullptr;
     // The map with its marks and names, painted once for them, a size, a scale and a scheme, so
     // that the pointer or the focus moving only repaints what they mark.

@@ -95,8 +95,9 @@ TfVelProgress::TfVelProgress(TLearnLog &log, const TLearnCaptions &captions, QWi
 
 int TfVelProgress::kind() const { return cobKind->currentData().toInt(); }
 
-void TfVelProgress::Fill(int kind)
+void TfVelProgress::Fill(int kind, const vel::TStateFlags &namedStates)
 {
+    named = namedStates;
     // The kind asked for first, the others in their menu's order.
     cobKind->clear();
     cobKind->addItem(captions[kind], kind);
@@ -108,9 +109,9 @@ void TfVelProgress::Fill(int kind)
     Refresh();
 }
 
-int TfVelProgress::ShowModal(int kind)
+int TfVelProgress::ShowModal(int kind, const vel::TStateFlags &namedStates)
 {
-    Fill(kind);
+    Fill(kind, namedStates);
     return exec();
 }
 
@@ -145,7 +146,7 @@ void TfVelProgress::Refresh()
     stHeading->setText(LearnProgressHeading(captions[k]));
     setWindowTitle(stHeading->text());
 
-    marks = vel::LearnMarks(states);
+    marks = vel::LearnMarks(states, named);
     ShowMarks();
     lgLevels->setCounts(vel::LevelCounts(states), LearnLegend(states));
     ShowFocusedState();

@@ -559,7 +559,9 @@ void TfVelQuiz::mQuizProgressClick()
             captions[k] = KindCaption(k);
         progress = new TfVelProgress(LearnLog(), captions, this);
     }
-    progress->ShowModal(iQuiz);
+    // Mid-way through a map round a state's name on the map would show where it lies before it
+    // is asked: only the states judged in it are named. The other kinds' answers are not on a map.
+    progress->ShowModal(iQuiz, iQuiz == 6 ? FactsOpen() : vel::AllStates());
 }
 
 // ---- The Steckbrief ----
@@ -567,7 +569,7 @@ void TfVelQuiz::mQuizProgressClick()
 TArray1<bool, 1, cNumStates> TfVelQuiz::FactsOpen() const
 {
     TArray1<bool, 1, cNumStates> open;
-    const bool roundRuns = iQuestions > 0 && aRecord.size() < roundSize();
+    const bool roundRuns = roundUnderWay();
     for (int s = 1; s <= cNumStates; ++s)
         open[s] = !roundRuns;
     if (roundRuns)
@@ -611,7 +613,8 @@ void TfVelQuiz::mQuizSheetClick()
 {
     if (!sheets)
         sheets = new TfVelSheet(this);
-    sheets->ShowModal();
+    // The keys hold every answer the round still asks for.
+    sheets->ShowModal(roundUnderWay());
 }
 
 void TfVelQuiz::closeEvent(QCloseEvent *event)

@@ -67,6 +67,8 @@ public:
     TRound round() const { return roundKind; }
     // The Lernstand window, once it has been made.
     TfVelProgress *progressWindow() const { return progress; }
+    // Whether a round is under way: from its first question to its last judgement.
+    bool roundUnderWay() const { return iQuestions > 0 && aRecord.size() < roundSize(); }
     // The states whose cards may be shown now: from the first question of a round to its end only
     // those judged in it, so that no answer still to come is given away; else all sixteen.
     TArray1<bool, 1, cNumStates> FactsOpen() const;

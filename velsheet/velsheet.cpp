@@ -59,6 +59,7 @@ TfVelSheet::TfVelSheet(QWidget *parent) : QDialog(parent)
     connect(btPrintKey, &QPushButton::clicked, this, &TfVelSheet::btPrintKeyClick);
     connect(btPdf, &QPushButton::clicked, this, &TfVelSheet::btPdfClick);
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
+    laKeyWithheld->setVisible(false);
     UpdateChoices();
 }
 
@@ -72,8 +73,18 @@ TSheetSpec TfVelSheet::spec() const
     return s;
 }
 
-int TfVelSheet::ShowModal()
+int TfVelSheet::ShowModal(bool keyWithheld)
 {
+    if (keyWithheld != withheld) {
+        if (keyWithheld)
+            keyInPdf = cbKey->isChecked();
+        cbKey->setChecked(!keyWithheld && keyInPdf);
+        withheld = keyWithheld;
+    }
+    pvKey->setVisible(!withheld);
+    laKeyWithheld->setVisible(withheld);
+    btPrintKey->setEnabled(!withheld);
+    cbKey->setEnabled(!withheld);
     UpdateChoices();
     return exec();
 }
@@ -83,7 +94,8 @@ void TfVelSheet::UpdateChoices()
     const TSheetSpec s = spec();
     cbReversed->setEnabled(s.sheet == TSheet::Capitals);
     pvSheet->setPage(s, false);
-    pvKey->setPage(s, true);
+    if (!withheld)
+        pvKey->setPage(s, true);
     const QString about = QStringLiteral("%1, Variante %2, %3")
                               .arg(vel::sheet::SheetTitle(s))
                               .arg(s.variant)
@@ -104,7 +116,11 @@ void TfVelSheet::btRandomClick()
 
 void TfVelSheet::btPrintClick() { Print(TPages::Sheet, QStringLiteral("Arbeitsblatt drucken")); }
 
-void TfVelSheet::btPrintKeyClick() { Print(TPages::Key, QStringLiteral("Lösung drucken")); }
+void TfVelSheet::btPrintKeyClick()
+{
+    if (!withheld)
+        Print(TPages::Key, QStringLiteral("Lösung drucken"));
+}
 
 void TfVelSheet::Print(TPages pages, const QString &title)
 {
@@ -151,7 +167,7 @@ void TfVelSheet::btPdfClick()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString error;
-    if (!vel::sheet::WriteSheetPdf(dialog.selectedFiles().first(), s, cbKey->isChecked() ? TPages::Both : TPages::Sheet,
+    if (!vel::sheet::WriteSheetPdf(dialog.selectedFiles().first(), s, cbKey->isChecked() && !withheld ? TPages::Both : TPages::Sheet,
                                    &error))
         QMessageBox::warning(this, title, error + QStringLiteral(" Eine schon vorhandene Datei bleibt, wie sie war."),
                              QMessageBox::Ok);
