@@ -299,7 +299,6 @@ private slots:
         QFETCH(int, kind);
         testutil::MessageBoxWatcher boxes;
         testutil::KindItem(quiz.get(), kind)->trigger();
-        Click(quiz->btQuestion);
         const auto keyShown = [&](bool shown) {
             QCOMPARE(sheet->pvKey->isVisible(), shown);
             QCOMPARE(sheet->btPrintKey->isEnabled(), shown);
@@ -310,6 +309,13 @@ private slots:
             QVERIFY(sheet->pvSheet->isVisible());
             QVERIFY(sheet->btPrint->isEnabled() && sheet->btPdf->isEnabled());
         };
+        // Before the quiz: the key there, and left out of the PDF by the teacher's choice.
+        WhileOpen([&] {
+            keyShown(true);
+            QTest::mouseClick(sheet->cbKey, Qt::LeftButton);
+            QVERIFY(!sheet->cbKey->isChecked());
+        }, true);
+        Click(quiz->btQuestion);
         WhileOpen([&] {
             keyShown(false);
             // The key's button does nothing, and a PDF holds the sheet alone.
@@ -330,8 +336,9 @@ private slots:
         QCOMPARE(boxes.reviews.size(), 1);
         WhileOpen([&] {
             keyShown(true);
-            // The choice to put the key into the PDF is as it was before the quiz.
-            QVERIFY(sheet->cbKey->isChecked());
+            // The choice of the key in the PDF is as it was before the quiz.
+            QVERIFY(!sheet->cbKey->isChecked());
+            QTest::mouseClick(sheet->cbKey, Qt::LeftButton);
             const QString target = dir->filePath(QStringLiteral("danach.pdf"));
             QCOMPARE(SaveAs(target), QStringList{});
             QCOMPARE(PageTexts(target).size(), 2);

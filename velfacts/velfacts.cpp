@@ -74,8 +74,7 @@ bool TfVelFacts::Fill(int state, const vel::TStateFlags &openStates)
     const bool others = vel::facts::StepState(state, 1, open) != state;
     btPrevious->setEnabled(others);
     btNext->setEnabled(others);
-    shown = 0;
-    laNotYet->setVisible(false);
+    shown = 0; // the card is shown afresh, without the line of a click before
     ShowState(state);
     return true;
 }
