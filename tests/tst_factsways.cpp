@@ -46,11 +46,12 @@ std::unique_ptr<QTimer> OnModal(std::function<void(T *)> step, bool *ran)
 struct Card {
     int state = 0;
     std::set<int> open;
+    const TfVelFacts *window = nullptr;
 };
 
 Card Read(const TfVelFacts *f)
 {
-    Card c{f->state(), {}};
+    Card c{f->state(), {}, f};
     for (int s = 1; s <= 16; ++s)
         if (f->openStates()[s])
             c.open.insert(s);
@@ -174,7 +175,13 @@ private slots:
             QVERIFY(mapRan);
             QCOMPARE(fromMap.state, w->land());
             QCOMPARE(fromMap.open, judged());
+            QCOMPARE(fromMap.window, c.window);
         }
+        // One Steckbrief, the main window's, whichever way it was reached.
+        QCOMPARE(w->findChildren<TfVelFacts *>().size(), qsizetype(1));
+        QCOMPARE(c.window, w->findChild<TfVelFacts *>());
+        for (const Card &r : fromReview)
+            QCOMPARE(r.window, c.window);
         // Nothing of the quiz changed.
         QCOMPARE(w->questions(), 3);
         QCOMPARE(w->correct(), 0);

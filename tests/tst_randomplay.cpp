@@ -407,7 +407,7 @@ class TestRandomPlay : public QObject {
             ran = true;
             poll.stop();
             vel::MapView *v = map->mvMap;
-            if (v->mode() != (choosing ? vel::MapView::TMode::Choose : vel::MapView::TMode::Solution))
+            if (v->mode() != (choosing ? vel::MapView::TMode::Choice : vel::MapView::TMode::MarksOnly))
                 fail(QStringLiteral("the map opened in the wrong mode"));
             if (!choosing) {
                 // The state asked lime, a wrong pick red; named: the states judged in this round

@@ -624,9 +624,9 @@ private slots:
         v.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v));
         const QColor ink = vel::MapColours(v.palette().color(QPalette::Window), v.palette().color(QPalette::Highlight)).label;
-        v.showMarks(vel::TMapMarks{}, vel::MapView::TMode::Choose);
+        v.showMarks(vel::TMapMarks{}, vel::MapView::TMode::Choice);
         const QImage bare = v.grab().toImage();
-        v.showMarks(vel::facts::CardMarks(AllOpen()), vel::MapView::TMode::Choose);
+        v.showMarks(vel::facts::CardMarks(AllOpen()), vel::MapView::TMode::Choice);
         const QImage named = v.grab().toImage();
         v.selectState(NI);
         const QImage selected = v.grab().toImage();

@@ -1,7 +1,6 @@
 #include "velfacts/velfacts.h"
 
 #include <QKeyEvent>
-#include <QShowEvent>
 
 #include "platform/accessible.h"
 #include "platform/announcer.h"
@@ -35,6 +34,10 @@ TfVelFacts::TfVelFacts(QWidget *parent) : QDialog(parent)
     // high scale, 1366 × 768 at 150 %, leaves some 900 × 480); centred over the main window.
     vel::KeepDesignOnScreen(this);
     announcer = new vel::Announcer(QStringLiteral("Steckbrief"), this);
+    // The card in a notification of its own, as the review tells its summary.
+    cardOnActivation = new vel::SayWhenActive(this, announcer, [this] {
+        return shown > 0 ? vel::facts::CardText(vel::facts::StateFacts(shown, open)) : QString();
+    });
 
     // Real text, which screen readers read and users can select and copy; Tab reaches each line.
     for (QLabel *line : {laFlag, laCapital, laArea, laInhabitants, laPosition, laNeighbours})
@@ -69,7 +72,7 @@ bool TfVelFacts::Fill(int state, const vel::TStateFlags &openStates)
     if (!open[state])
         return false;
     // The open states named, the others neither; only the open ones can be reached.
-    mvFacts->showMarks(vel::facts::CardMarks(open), vel::MapView::TMode::Choose);
+    mvFacts->showMarks(vel::facts::CardMarks(open), vel::MapView::TMode::Choice);
     mvFacts->setChoosable(open);
     const bool others = vel::facts::StepState(state, 1, open) != state;
     btPrevious->setEnabled(others);
@@ -112,7 +115,7 @@ void TfVelFacts::ShowState(int state)
     // Heard as the window opens, and told afresh whenever the card changes.
     const QString card = vel::facts::CardText(f);
     setAccessibleDescription(card + kKeysHint);
-    if (isVisible() && !announcePending)
+    if (isVisible() && !cardOnActivation->pending())
         announcer->say(card);
 }
 
@@ -126,26 +129,6 @@ void TfVelFacts::ShowNotYet()
 void TfVelFacts::btPreviousClick() { ShowState(vel::facts::StepState(shown, -1, open)); }
 
 void TfVelFacts::btNextClick() { ShowState(vel::facts::StepState(shown, 1, open)); }
-
-void TfVelFacts::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        announcer->say(QString());
-        announcePending = true;
-    }
-}
-
-bool TfVelFacts::event(QEvent *event)
-{
-    // The card is told once the window is active, in a notification of its own, as the review
-    // tells its summary: a dialog's description is not always read as the focus lands in it.
-    if (event->type() == QEvent::WindowActivate && announcePending && shown > 0) {
-        announcePending = false;
-        announcer->say(vel::facts::CardText(vel::facts::StateFacts(shown, open)));
-    }
-    return QDialog::event(event);
-}
 
 bool TfVelFacts::eventFilter(QObject *watched, QEvent *event)
 {

@@ -10,7 +10,7 @@
 #include "ui_velfacts.h"
 #include "velmap/mapmarks.h"
 
-namespace vel { class Announcer; }
+namespace vel { class Announcer; class SayWhenActive; }
 
 class TfVelFacts;
 extern TfVelFacts *fVelFacts;
@@ -44,13 +44,11 @@ public slots:
     void btNextClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int shown = 0;
     vel::TStateFlags open{};
     vel::Announcer *announcer = nullptr;
-    bool announcePending = false;
+    vel::SayWhenActive *cardOnActivation = nullptr;
 };

@@ -42,7 +42,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -53,7 +52,6 @@ private:
     void ShowMessages();
     void ShowFocusedState();
     void ShowMarks();
-    void ColourTable();
     QString Summary() const;
 
     TLearnLog &log;
@@ -64,5 +62,4 @@ private:
     bool namesOnMap = false; // whether the map is large enough to write them
     QStringList pendingMessages; // taken from the log while the window was hidden
     vel::Announcer *announcer = nullptr;
-    bool announcePending = false;
 };

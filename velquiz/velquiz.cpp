@@ -446,7 +446,7 @@ void TfVelQuiz::btMapClick()
 {
     // Made at the first use: a quiz without the map never pays for it.
     if (!fVelMap)
-        new TfVelMap(this);
+        connect(new TfVelMap(this), &TfVelMap::factsWanted, this, &TfVelQuiz::ShowFactsAmong);
     const bool keyboard = mapPressedBy->keyboard;
     if (btQuestion->text() == QLatin1String("Antwort")) {
         // Only an OK gives an answer; after it the map is done with for this question, whether
@@ -483,6 +483,7 @@ void TfVelQuiz::OpenReview()
     if (!review) {
         review = new TfVelReview(this);
         review->setAnswerFont(cobQuizItem->font());
+        connect(review, &TfVelReview::factsWanted, this, &TfVelQuiz::ShowFactsAmong);
     }
     TReviewSheet sheet;
     sheet.kind = iQuiz;
@@ -587,13 +588,19 @@ void TfVelQuiz::UpdateFactsItems()
 
 void TfVelQuiz::ShowFacts(int state)
 {
-    if (!facts)
-        facts = new TfVelFacts(this);
     // Not a quiz: the window reads the tables only, and the focus comes back where it was.
     QWidget *back = focusWidget();
-    facts->ShowModal(state, FactsOpen());
+    ShowFactsAmong(state, FactsOpen());
     if (back)
         back->setFocus();
+}
+
+void TfVelQuiz::ShowFactsAmong(int state, const TArray1<bool, 1, cNumStates> &open)
+{
+    // One Steckbrief for the menu, the review and the map.
+    if (!facts)
+        facts = new TfVelFacts(this);
+    facts->ShowModal(state, open);
 }
 
 void TfVelQuiz::mQuizFactsClick()

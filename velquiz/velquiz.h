@@ -114,6 +114,7 @@ private:
     void ShowLearnMessages();
     QString KindCaption(int kind) const;
     void ShowFacts(int state);
+    void ShowFactsAmong(int state, const TArray1<bool, 1, cNumStates> &open);
     void UpdateFactsItems();
 
 protected:
@@ -149,7 +150,7 @@ private:
     TArray1<QImage, 1, cNumStates> aFlagPictures;
     TfVelReview *review = nullptr; // made at first use, owned as a child
     TfVelProgress *progress = nullptr; // made at first use, owned as a child
-    TfVelFacts *facts = nullptr;
+    TfVelFacts *facts = nullptr; // made at first use, owned as a child
     TfVelSheet *sheets = nullptr; // made at first use
     std::int32_t iJudged = 0; // the state judged last, 0 before the first
     TRound roundKind = TRound::Full;
