@@ -1,6 +1,7 @@
 #include "platform/announcer.h"
 
 #include <QAccessibleWidget>
+#include <QEvent>
 
 #include "platform/accessible.h"
 
@@ -34,6 +35,28 @@ void Announcer::say(const QString &message)
     hide();
     if (!message.isEmpty())
         show();
+}
+
+SayWhenActive::SayWhenActive(QWidget *window, Announcer *announcer, std::function<QString()> message)
+    : QObject(window), announcer_(announcer), message_(std::move(message))
+{
+    window->installEventFilter(this);
+}
+
+bool SayWhenActive::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent()) {
+        if (event->type() == QEvent::Show && !event->spontaneous()) {
+            announcer_->say(QString());
+            pending_ = true;
+        } else if (event->type() == QEvent::WindowActivate && pending_) {
+            if (const QString message = message_(); !message.isEmpty()) {
+                pending_ = false;
+                announcer_->say(message);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace vel

@@ -178,4 +178,14 @@ void KeepBaseFor(QLineEdit *edit, const QColor &text, double minRatio)
     new BaseKeeper(edit, text, minRatio);
 }
 
+void SetReadableHighlightedText(QWidget *widget)
+{
+    QPalette p = widget->palette();
+    const QColor readable = ReadableOn(QApplication::palette(widget).color(QPalette::Highlight));
+    if (p.color(QPalette::HighlightedText) != readable) {
+        p.setColor(QPalette::HighlightedText, readable);
+        widget->setPalette(p);
+    }
+}
+
 } // namespace vel

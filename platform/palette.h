@@ -7,6 +7,7 @@
 #include <array>
 
 class QLineEdit;
+class QWidget;
 
 namespace vel {
 
@@ -59,5 +60,10 @@ TChartColours ChartColours(const QColor &background, const QColor &text, const Q
 // Keeps `edit`'s own background one on which `text` reaches `minRatio`, now and whenever the
 // application's palette changes.
 void KeepBaseFor(QLineEdit *edit, const QColor &text, double minRatio);
+
+// Sets the text of `widget`'s current item (a table's current cell) to black or white, whichever
+// reads on the scheme's highlight: the styles' own may carry white text too light on it. Called
+// again on a change of scheme; the palette is set only when it changes, as a new one repolishes.
+void SetReadableHighlightedText(QWidget *widget);
 
 } // namespace vel

@@ -16,6 +16,7 @@
 #include "app/windows.h"
 #include "expected.h"
 #include "platform/velapplication.h"
+#include "velmap/mapgeometry.h"
 #include "velmap/mapview.h"
 #include "velreview/velreview.h"
 
@@ -176,6 +177,19 @@ inline void Click(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
 
 // The state index of a state's name, 0 for none, from the test's own table.
 using expected::StateIndex;
+
+// Where to click a state on a map: at a town inside it, or in its box for a city state.
+inline QPoint WhereIs(const vel::MapView *v, int state)
+{
+    const vel::map::TMapLayout &layout = v->layout();
+    const int inset = vel::map::InsetOf(state);
+    if (inset >= 0)
+        return layout.insets[std::size_t(inset)].box.center().toPoint();
+    for (const expected::Town &t : expected::kTowns)
+        if (t.state == state)
+            return layout.toView.map(vel::map::Project(t.lon, t.lat)).toPoint();
+    return {};
+}
 
 // For a test class: the two windows as the program makes them, built before each test function
 // (openWindows in init) and removed after it (closeWindows in cleanup).

@@ -12,6 +12,7 @@
 
 #include "expected.h"
 #include "testutil.h"
+#include "platform/announcer.h"
 #include "velfacts/velfacts.h"
 #include "velmap/mapgeometry.h"
 #include "velmap/velmap.h"
@@ -19,6 +20,7 @@
 #include "velreview/velreview.h"
 
 using namespace testutil;
+using expected::U;
 
 namespace {
 
@@ -51,6 +53,7 @@ struct Card {
     int state = 0;
     QString capital, neighbours;
     std::set<int> byNext, byMap;
+    const TfVelFacts *window = nullptr;
 };
 
 int HeadingState(const TfVelFacts *f)
@@ -62,7 +65,7 @@ int HeadingState(const TfVelFacts *f)
 
 Card Read(TfVelFacts *f)
 {
-    Card c{HeadingState(f), f->laCapital->text(), f->laNeighbours->text(), {}, {}};
+    Card c{HeadingState(f), f->laCapital->text(), f->laNeighbours->text(), {}, {}, f};
     if (c.state == 0)
         return c;
     c.byNext.insert(c.state);
@@ -264,12 +267,77 @@ private slots:
             QVERIFY(mapRan);
             wrong = CheckCard(fromMap, third, judged());
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            QCOMPARE(fromMap.window, c.window);
         }
+        // One Steckbrief, the main window's, whichever way it was reached.
+        QCOMPARE(w->findChildren<TfVelFacts *>().size(), qsizetype(1));
+        QCOMPARE(c.window, w->findChild<TfVelFacts *>());
+        for (const Card &r : fromReview)
+            QCOMPARE(r.window, c.window);
         // Nothing of the quiz changed.
         QCOMPARE(w->questions(), 3);
         QCOMPARE(w->correct(), 0);
         QCOMPARE(int(w->record().size()), 3);
         QCOMPARE(w->btQuestion->text(), QStringLiteral("Frage"));
+    }
+
+    // "Erkunden…" mid-round: a click on a state not yet answered, the one asked or one still to
+    // come, says on the card and to screen readers why no card comes, naming no state; the card
+    // shown stays. A click on an answered one shows its card, and the line goes.
+    void aStateNotYetAnsweredSaysWhy()
+    {
+        const QString why = QStringLiteral("Den Steckbrief von diesem Bundesland gibt es nach seiner Antwort.");
+        MessageBoxWatcher boxes;
+        std::set<int> answered;
+        for (int q = 0; q < 2; ++q) {
+            Click(w->btQuestion);
+            answered.insert(StateIndex(w->edLand->text()));
+            Click(w->btQuestion);
+        }
+        Click(w->btQuestion);
+        const int asked = StateIndex(w->edLand->text());
+        int later = 1;
+        while (answered.count(later) || later == asked)
+            ++later;
+        const int first = *answered.begin(), second = *answered.rbegin();
+        struct Seen {
+            bool lineBefore = true, line = false, lineAfter = true;
+            QString text, heard, headingAfter;
+            int stateBefore = 0, state = 0, stateAfter = 0;
+        };
+        QList<Seen> seen;
+        for (const int clicked : {asked, later}) {
+            Seen s;
+            bool ran = false;
+            auto wait = OnModal<TfVelFacts>([&](TfVelFacts *f) {
+                f->ShowState(first);
+                s.lineBefore = f->laNotYet->isVisible();
+                s.stateBefore = f->state();
+                QTest::mouseClick(f->mvFacts, Qt::LeftButton, {}, WhereIs(f->mvFacts, clicked));
+                s.line = f->laNotYet->isVisible();
+                s.text = f->laNotYet->text();
+                s.heard = f->announcement()->message();
+                s.state = f->state();
+                QTest::mouseClick(f->mvFacts, Qt::LeftButton, {}, WhereIs(f->mvFacts, second));
+                s.lineAfter = f->laNotYet->isVisible();
+                s.stateAfter = f->state();
+                s.headingAfter = f->stHeading->text();
+            }, &ran);
+            w->mQuizExplore->trigger();
+            QVERIFY(ran);
+            seen << s;
+        }
+        for (const Seen &s : seen) {
+            QVERIFY(!s.lineBefore);
+            QCOMPARE(s.stateBefore, first);
+            QVERIFY(s.line);
+            QCOMPARE(s.text, why);
+            QCOMPARE(s.heard, why);
+            QCOMPARE(s.state, first);
+            QVERIFY(!s.lineAfter);
+            QCOMPARE(s.stateAfter, second);
+            QCOMPARE(s.headingAfter, QStringLiteral("Steckbrief: ") + U(expected::kStates[second - 1].name));
+        }
     }
 
     void whileChoosingTheMapHasNoCard()

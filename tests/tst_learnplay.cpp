@@ -3,6 +3,7 @@
 // cannot be written said once while the quiz plays on.
 #include <QAccessible>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTimeZone>
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "expected.h"
@@ -63,6 +66,40 @@ QList<Row> FileRows()
     return rows;
 }
 
+QString Name(int state) { return U(expected::kStates[state - 1].name); }
+
+// What the Lernstand's map shows and says: each state's written name and fill, by state, and
+// what screen readers hear of its items; and the table's states.
+struct LernstandSeen {
+    std::map<int, QString> labels;
+    std::map<int, vel::TMapMark::TFill> fills;
+    QStringList heard, table;
+};
+
+LernstandSeen ReadLernstand(const TfVelProgress *p)
+{
+    LernstandSeen seen;
+    for (int s = 1; s <= 16; ++s) {
+        seen.labels[s] = p->mvProgress->marks()[s].label;
+        seen.fills[s] = p->mvProgress->marks()[s].fill;
+    }
+    QAccessibleInterface *map = QAccessible::queryAccessibleInterface(p->mvProgress);
+    for (int i = 0; i < map->childCount(); ++i)
+        seen.heard << map->child(i)->text(QAccessible::Name);
+    for (int r = 0; r < p->tbStates->rowCount(); ++r)
+        seen.table << p->tbStates->item(r, TfVelProgress::colState)->text();
+    seen.table.sort();
+    return seen;
+}
+
+// Whether `text` names the state (as a word: "Sachsen" is not named by "Sachsen-Anhalt").
+bool Names(const QString &text, int state)
+{
+    const QRegularExpression name(QStringLiteral("(?<![\\w-])") + QRegularExpression::escape(Name(state))
+                                  + QStringLiteral("(?![\\w-])"));
+    return name.match(text).hasMatch();
+}
+
 } // namespace
 
 class TestLearnPlay : public QObject, private WindowsFixture {
@@ -89,6 +126,24 @@ class TestLearnPlay : public QObject, private WindowsFixture {
         return asked;
     }
 
+    // "Lernstand" from the menu, read as it comes up, then for `otherKind` too (0: none) as
+    // chosen in its list; closed by Escape.
+    QList<LernstandSeen> lernstand(int otherKind = 0)
+    {
+        QList<LernstandSeen> seen;
+        ModalDriver driver([&](QWidget *window) {
+            auto *p = qobject_cast<TfVelProgress *>(window);
+            if (!p)
+                return;
+            seen << ReadLernstand(p);
+            if (otherKind > 0 && PickItem(p->cobKind, p->cobKind->itemText(p->cobKind->findData(otherKind))))
+                seen << ReadLernstand(p);
+            QTest::keyClick(p, Qt::Key_Escape);
+        });
+        w->mQuizProgress->trigger();
+        return seen;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -102,6 +157,75 @@ private slots:
         openWindows();
     }
     void cleanup() { closeWindows(); }
+
+    // Mid-way through a map round the Lernstand's map, whichever kind it shows, names and voices
+    // only the states answered in the round: the others, whose places are still to be asked, are
+    // drawn by their level, unnamed, and heard as "noch offen" with the level. The table stays
+    // whole; after the round's end box all sixteen are named again.
+    void aMapRoundGivesNoPlaceAway()
+    {
+        MessageBoxWatcher boxes;
+        gNow = QDateTime(QDate(2026, 12, 21), QTime(9, 0), QTimeZone::utc());
+        KindItem(w, 6)->trigger();
+        // A first round with no state chosen: every state wrong once, at "lernen".
+        while (w->btQuestion->isEnabled())
+            Click(w->btQuestion);
+        QCOMPARE(boxes.reviews.size(), 1);
+        w->mQuizNew->trigger();
+        std::set<int> answered;
+        for (int q = 0; q < 3; ++q) {
+            Click(w->btQuestion);
+            answered.insert(StateIndex(w->edLand->text()));
+            Click(w->btQuestion);
+        }
+        Click(w->btQuestion); // the fourth asked, not yet answered
+        const int asked = StateIndex(w->edLand->text());
+        QVERIFY(asked > 0 && !answered.count(asked));
+        QCOMPARE(int(answered.size()), 3);
+
+        QStringList all;
+        for (int s = 1; s <= 16; ++s)
+            all << Name(s);
+        all.sort();
+        const QList<LernstandSeen> mid = lernstand(1);
+        QCOMPARE(mid.size(), 2);
+        const QString levels[] = {QStringLiteral("lernen"), QStringLiteral("neu")}; // the map quiz's, the capitals'
+        const vel::TMapMark::TFill fills[] = {vel::TMapMark::TFill::LevelLearning, vel::TMapMark::TFill::LevelNew};
+        for (int k = 0; k < 2; ++k) {
+            const LernstandSeen &seen = mid[k];
+            QCOMPARE(seen.table, all);
+            QCOMPARE(int(seen.heard.size()), 16);
+            QCOMPARE(int(seen.heard.count(QStringLiteral("noch offen: ") + levels[k])), 13);
+            for (int s = 1; s <= 16; ++s) {
+                QCOMPARE(seen.fills.at(s), fills[k]);
+                if (answered.count(s)) {
+                    QCOMPARE(QString(seen.labels.at(s)).remove(QLatin1Char('\n')), Name(s));
+                    const QString heard = Name(s) + QStringLiteral(": ") + levels[k];
+                    QVERIFY2(std::count_if(seen.heard.begin(), seen.heard.end(),
+                                           [&](const QString &t) { return t.startsWith(heard); }) == 1,
+                             qPrintable(seen.heard.join(QStringLiteral(" | "))));
+                    continue;
+                }
+                QVERIFY2(seen.labels.at(s).isEmpty(), qPrintable(seen.labels.at(s)));
+                for (const QString &t : seen.heard)
+                    QVERIFY2(!Names(t, s), qPrintable(t));
+            }
+        }
+
+        // The round played to its end box and review: every state named and heard by its name.
+        while (w->btQuestion->isEnabled())
+            Click(w->btQuestion);
+        QCOMPARE(boxes.reviews.size(), 2);
+        const QList<LernstandSeen> after = lernstand();
+        QCOMPARE(after.size(), 1);
+        for (int s = 1; s <= 16; ++s) {
+            QCOMPARE(QString(after[0].labels.at(s)).remove(QLatin1Char('\n')), Name(s));
+            QVERIFY2(std::count_if(after[0].heard.begin(), after[0].heard.end(),
+                                   [&](const QString &t) { return t.startsWith(Name(s) + QStringLiteral(": lernen")); }) == 1,
+                     qPrintable(Name(s)));
+        }
+        QCOMPARE(int(after[0].heard.count(QStringLiteral("noch offen: lernen"))), 0);
+    }
 
     void aLearnersWeek()
     {

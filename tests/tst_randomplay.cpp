@@ -502,7 +502,7 @@ class TestRandomPlay : public QObject {
             ran = true;
             poll.stop();
             vel::MapView *v = map->mvMap;
-            if (v->mode() != (choosing ? vel::MapView::TMode::Choose : vel::MapView::TMode::Solution))
+            if (v->mode() != (choosing ? vel::MapView::TMode::Choice : vel::MapView::TMode::MarksOnly))
                 fail(QStringLiteral("the map opened in the wrong mode"));
             if (!choosing) {
                 // The state asked lime, a wrong pick red; named: the states judged in this round
@@ -800,9 +800,14 @@ class TestRandomPlay : public QObject {
             sheet->spVariant->selectAll();
             QTest::keyClicks(sheet->spVariant, QString::number(variant));
             const vel::sheet::TSheet sheets[] = {vel::sheet::TSheet::Map, vel::sheet::TSheet::Capitals, vel::sheet::TSheet::Flags};
+            // Mid-round the key is withheld: its preview hidden, not following the sheet.
+            const bool withheld = w->roundUnderWay();
             if (sheet->spVariant->value() != variant || sheet->pvSheet->spec().variant != variant
-                || sheet->pvSheet->spec().sheet != sheets[kind] || sheet->pvKey->spec() != sheet->pvSheet->spec())
+                || sheet->pvSheet->spec().sheet != sheets[kind]
+                || (!withheld && sheet->pvKey->spec() != sheet->pvSheet->spec()))
                 fail(QStringLiteral("the worksheet window shows variant %1, not %2").arg(sheet->pvSheet->spec().variant).arg(variant));
+            if (sheet->pvKey->isVisibleTo(sheet) == withheld || sheet->btPrintKey->isEnabled() == withheld)
+                fail(withheld ? QStringLiteral("the key is shown mid-round") : QStringLiteral("the key is withheld after the round"));
             log.last() += QStringLiteral(" %1, variant %2").arg(kind).arg(variant);
             if (chance(50))
                 QTest::keyClick(sheet, Qt::Key_Escape);

@@ -139,17 +139,7 @@ QStringList ColourWords(const QString &text)
 }
 
 // Where to click for a state: a town of it on the map, or the middle of its box.
-QPoint WhereIs(const vel::MapView *v, int state)
-{
-    const vel::map::TMapLayout &layout = v->layout();
-    const int inset = vel::map::InsetOf(state);
-    if (inset >= 0)
-        return layout.insets[std::size_t(inset)].box.center().toPoint();
-    for (const expected::Town &t : expected::kTowns)
-        if (t.state == state)
-            return layout.toView.map(vel::map::Project(t.lon, t.lat)).toPoint();
-    return {};
-}
+using testutil::WhereIs;
 
 vel::TStateFlags Open(std::initializer_list<int> states)
 {
@@ -634,9 +624,9 @@ private slots:
         v.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v));
         const QColor ink = vel::MapColours(v.palette().color(QPalette::Window), v.palette().color(QPalette::Highlight)).label;
-        v.showMarks(vel::TMapMarks{}, vel::MapView::TMode::Choose);
+        v.showMarks(vel::TMapMarks{}, vel::MapView::TMode::Choice);
         const QImage bare = v.grab().toImage();
-        v.showMarks(vel::facts::CardMarks(AllOpen()), vel::MapView::TMode::Choose);
+        v.showMarks(vel::facts::CardMarks(AllOpen()), vel::MapView::TMode::Choice);
         const QImage named = v.grab().toImage();
         v.selectState(NI);
         const QImage selected = v.grab().toImage();

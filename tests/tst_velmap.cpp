@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(w->evalColor(), clRed);
         QVERIFY(w->btMap->isEnabled());
         inMap([&](TfVelMap *m) {
-            QCOMPARE(m->mvMap->mode(), vel::MapView::TMode::Solution);
+            QCOMPARE(m->mvMap->mode(), vel::MapView::TMode::MarksOnly);
             QCOMPARE(FillsOf(m->mvMap), (Fills{{state, vel::TMapMark::TFill::Right}, {other, vel::TMapMark::TFill::Wrong}}));
             QCOMPARE(m->laHint->text(), QStringLiteral("Gesucht: ") + U(expected::kStates[state - 1].name)
                                             + QStringLiteral(". Gewählt: ") + U(expected::kStates[other - 1].name)

@@ -582,7 +582,7 @@ private slots:
             QCOMPARE(spoken.at(s), ExpectedSpoken(s));
             QVERIFY(window->mvProgress->named(s));
         }
-        QCOMPARE(window->mvProgress->mode(), vel::MapView::TMode::Review);
+        QCOMPARE(window->mvProgress->mode(), vel::MapView::TMode::MarksOnly);
 
         // The keys: Tab from the choice to the map, whose focused state screen readers hear; an
         // arrow moves it.

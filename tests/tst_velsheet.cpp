@@ -23,6 +23,7 @@
 #include "velquiz/velquiz.h"
 #include "velsheet/velsheet.h"
 
+using testutil::Click;
 using testutil::ModalDriver;
 
 namespace {
@@ -76,7 +77,9 @@ class TestVelSheet : public QObject {
     std::unique_ptr<TfVelQuiz> quiz;
 
     // Opens the window from the main window's menu, runs `check` while it is up, then closes it.
-    void WhileOpen(const std::function<void()> &check)
+    // By Ctrl+P, or by the menu's item: a window that was up before leaves the main window to be
+    // activated again, which a shortcut waits for.
+    void WhileOpen(const std::function<void()> &check, bool byMenu = false)
     {
         bool ran = false;
         QTimer::singleShot(0, this, [&] {
@@ -87,7 +90,10 @@ class TestVelSheet : public QObject {
             check();
             w->reject();
         });
-        QTest::keyClick(quiz.get(), Qt::Key_P, Qt::ControlModifier);
+        if (byMenu)
+            quiz->mQuizSheet->trigger();
+        else
+            QTest::keyClick(quiz.get(), Qt::Key_P, Qt::ControlModifier);
         QVERIFY(ran);
     }
 
@@ -288,9 +294,78 @@ private slots:
         });
     }
 
-    // Within the screen's room (a roomy one, or 1366 × 768 at 150 %), every control whole.
+    // While a quiz runs (any kind, from its first question to its end box) the key is not shown
+    // nor given out, and a line says why; the sheets are. After the end the key is back.
+    void keyWithheldWhileAQuizRuns_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Hauptstädte (Liste)") << 1;
+        QTest::newRow("Lage (Karte)") << 6;
+    }
+    void keyWithheldWhileAQuizRuns()
+    {
+        QFETCH(int, kind);
+        testutil::MessageBoxWatcher boxes;
+        testutil::KindItem(quiz.get(), kind)->trigger();
+        const auto keyShown = [&](bool shown) {
+            QCOMPARE(sheet->pvKey->isVisible(), shown);
+            QCOMPARE(sheet->btPrintKey->isEnabled(), shown);
+            QCOMPARE(sheet->cbKey->isEnabled(), shown);
+            QCOMPARE(sheet->laKeyWithheld->isVisible(), !shown);
+            QCOMPARE(sheet->laKeyWithheld->text(), QStringLiteral("Die Lösung gibt es, sobald das Quiz beendet ist."));
+            // The sheets themselves are there either way.
+            QVERIFY(sheet->pvSheet->isVisible());
+            QVERIFY(sheet->btPrint->isEnabled() && sheet->btPdf->isEnabled());
+        };
+        // Before the quiz: the key there, and left out of the PDF by the teacher's choice.
+        WhileOpen([&] {
+            keyShown(true);
+            QTest::mouseClick(sheet->cbKey, Qt::LeftButton);
+            QVERIFY(!sheet->cbKey->isChecked());
+        }, true);
+        Click(quiz->btQuestion);
+        WhileOpen([&] {
+            keyShown(false);
+            // The key's button does nothing, and a PDF holds the sheet alone.
+            QTest::mouseClick(sheet->btPrintKey, Qt::LeftButton);
+            QVERIFY(!qobject_cast<QPrintDialog *>(QApplication::activeModalWidget()));
+            Choose(12, "rbMap");
+            const QString target = dir->filePath(QStringLiteral("mitten.pdf"));
+            QCOMPARE(SaveAs(target), QStringList{});
+            const QStringList pages = PageTexts(target);
+            QCOMPARE(pages.size(), 1);
+            QVERIFY(!pages[0].contains(QStringLiteral("Lösung")));
+        }, true);
+        // The first answer judged: still under way.
+        Click(quiz->btQuestion);
+        WhileOpen([&] { keyShown(false); }, true);
+        while (quiz->btQuestion->isEnabled())
+            Click(quiz->btQuestion);
+        QCOMPARE(boxes.reviews.size(), 1);
+        WhileOpen([&] {
+            keyShown(true);
+            // The choice of the key in the PDF is as it was before the quiz.
+            QVERIFY(!sheet->cbKey->isChecked());
+            QTest::mouseClick(sheet->cbKey, Qt::LeftButton);
+            const QString target = dir->filePath(QStringLiteral("danach.pdf"));
+            QCOMPARE(SaveAs(target), QStringList{});
+            QCOMPARE(PageTexts(target).size(), 2);
+        }, true);
+    }
+
+    // Within the screen's room (a roomy one, or 1366 × 768 at 150 %), every control whole;
+    // also with the line that stands for the key while a quiz runs.
+    void fitsTheScreen_data()
+    {
+        QTest::addColumn<bool>("midQuiz");
+        QTest::newRow("ohne Quiz") << false;
+        QTest::newRow("mitten im Quiz") << true;
+    }
     void fitsTheScreen()
     {
+        QFETCH(bool, midQuiz);
+        if (midQuiz)
+            Click(quiz->btQuestion);
         const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
         if (const QByteArray want = qgetenv("VELORA_TEST_SCREEN"); !want.isEmpty())
             QCOMPARE(QStringLiteral("%1x%2").arg(room.width()).arg(room.height()), QString::fromLatin1(want));
@@ -307,6 +382,9 @@ private slots:
                 QVERIFY2(b->width() >= b->sizeHint().width() && b->height() >= b->minimumSizeHint().height(),
                          qPrintable(b->objectName()));
             QVERIFY(sheet->pvSheet->width() >= 140 && sheet->pvSheet->height() >= 198);
+            QCOMPARE(sheet->laKeyWithheld->isVisible(), midQuiz);
+            if (midQuiz)
+                QVERIFY(sheet->laKeyWithheld->height() >= sheet->laKeyWithheld->heightForWidth(sheet->laKeyWithheld->width()));
         });
     }
 };

@@ -73,16 +73,6 @@ QString NeighboursLine(int s, const TStateFlags &open)
     return names.isEmpty() ? line + rest : line + QStringLiteral(" und ") + rest;
 }
 
-const TStateFlags &AllOpen()
-{
-    static const TStateFlags all = [] {
-        TStateFlags a;
-        a.items.fill(true);
-        return a;
-    }();
-    return all;
-}
-
 TStateFacts Gather(int s, const TArrayS &areaAnswers, const TArrayS &inhAnswers)
 {
     TStateFacts f;
@@ -95,7 +85,7 @@ TStateFacts Gather(int s, const TArrayS &areaAnswers, const TArrayS &inhAnswers)
     f.inhabitants = QStringLiteral("Einwohner: ") + GermanDecimal(cInhabitants[s]) + QStringLiteral(" Millionen (Klasse ")
                   + CompactLabel(inhAnswers[s]) + QLatin1Char(')');
     f.position = QStringLiteral("Lage: ") + map::PositionPhrase(s);
-    f.neighbours = NeighboursLine(s, AllOpen());
+    f.neighbours = NeighboursLine(s, AllStates());
     return f;
 }
 

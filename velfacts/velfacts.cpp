@@ -1,7 +1,6 @@
 #include "velfacts/velfacts.h"
 
 #include <QKeyEvent>
-#include <QShowEvent>
 
 #include "platform/accessible.h"
 #include "platform/announcer.h"
@@ -35,6 +34,10 @@ TfVelFacts::TfVelFacts(QWidget *parent) : QDialog(parent)
     // high scale, 1366 × 768 at 150 %, leaves some 900 × 480); centred over the main window.
     vel::KeepDesignOnScreen(this);
     announcer = new vel::Announcer(QStringLiteral("Steckbrief"), this);
+    // The card in a notification of its own, as the review tells its summary.
+    cardOnActivation = new vel::SayWhenActive(this, announcer, [this] {
+        return shown > 0 ? vel::facts::CardText(vel::facts::StateFacts(shown, open)) : QString();
+    });
 
     // Real text, which screen readers read and users can select and copy; Tab reaches each line.
     for (QLabel *line : {laFlag, laCapital, laArea, laInhabitants, laPosition, laNeighbours})
@@ -43,6 +46,8 @@ TfVelFacts::TfVelFacts(QWidget *parent) : QDialog(parent)
     // The card follows the map: a click or Space selects, the arrows move the focus.
     connect(mvFacts, &vel::MapView::stateChosen, this, &TfVelFacts::ShowState);
     connect(mvFacts, &vel::MapView::focusMoved, this, &TfVelFacts::ShowState);
+    connect(mvFacts, &vel::MapView::stateRefused, this, &TfVelFacts::ShowNotYet);
+    laNotYet->setVisible(false);
     connect(btPrevious, &QPushButton::clicked, this, &TfVelFacts::btPreviousClick);
     connect(btNext, &QPushButton::clicked, this, &TfVelFacts::btNextClick);
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -67,12 +72,12 @@ bool TfVelFacts::Fill(int state, const vel::TStateFlags &openStates)
     if (!open[state])
         return false;
     // The open states named, the others neither; only the open ones can be reached.
-    mvFacts->showMarks(vel::facts::CardMarks(open), vel::MapView::TMode::Choose);
+    mvFacts->showMarks(vel::facts::CardMarks(open), vel::MapView::TMode::Choice);
     mvFacts->setChoosable(open);
     const bool others = vel::facts::StepState(state, 1, open) != state;
     btPrevious->setEnabled(others);
     btNext->setEnabled(others);
-    shown = 0;
+    shown = 0; // the card is shown afresh, without the line of a click before
     ShowState(state);
     return true;
 }
@@ -91,6 +96,7 @@ void TfVelFacts::ShowState(int state)
     if (state < 1 || state > cNumStates || !open[state] || state == shown)
         return;
     shown = state;
+    laNotYet->setVisible(false);
     const vel::facts::TStateFacts f = vel::facts::StateFacts(state, open);
     const QString title = vel::facts::CardTitle(state);
     setWindowTitle(title);
@@ -109,33 +115,20 @@ void TfVelFacts::ShowState(int state)
     // Heard as the window opens, and told afresh whenever the card changes.
     const QString card = vel::facts::CardText(f);
     setAccessibleDescription(card + kKeysHint);
-    if (isVisible() && !announcePending)
+    if (isVisible() && !cardOnActivation->pending())
         announcer->say(card);
+}
+
+void TfVelFacts::ShowNotYet()
+{
+    // Without the state's name: which state was clicked is itself what the round asks.
+    laNotYet->setVisible(true);
+    announcer->say(laNotYet->text());
 }
 
 void TfVelFacts::btPreviousClick() { ShowState(vel::facts::StepState(shown, -1, open)); }
 
 void TfVelFacts::btNextClick() { ShowState(vel::facts::StepState(shown, 1, open)); }
-
-void TfVelFacts::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        announcer->say(QString());
-        announcePending = true;
-    }
-}
-
-bool TfVelFacts::event(QEvent *event)
-{
-    // The card is told once the window is active, in a notification of its own, as the review
-    // tells its summary: a dialog's description is not always read as the focus lands in it.
-    if (event->type() == QEvent::WindowActivate && announcePending && shown > 0) {
-        announcePending = false;
-        announcer->say(vel::facts::CardText(vel::facts::StateFacts(shown, open)));
-    }
-    return QDialog::event(event);
-}
 
 bool TfVelFacts::eventFilter(QObject *watched, QEvent *event)
 {

@@ -10,7 +10,7 @@
 #include "ui_velfacts.h"
 #include "velmap/mapmarks.h"
 
-namespace vel { class Announcer; }
+namespace vel { class Announcer; class SayWhenActive; }
 
 class TfVelFacts;
 extern TfVelFacts *fVelFacts;
@@ -37,17 +37,18 @@ public:
 public slots:
     // Shows the card of `state` if it is open; nothing otherwise.
     void ShowState(int state);
+    // A click on a state not open: the card says, and screen readers hear, that its card comes
+    // with its answer; the card shown stays.
+    void ShowNotYet();
     void btPreviousClick();
     void btNextClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int shown = 0;
     vel::TStateFlags open{};
     vel::Announcer *announcer = nullptr;
-    bool announcePending = false;
+    vel::SayWhenActive *cardOnActivation = nullptr;
 };

@@ -49,7 +49,7 @@ public:
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {
-        const bool choosing = view_->mode() == MapView::TMode::Choose && view_->choosable(state_);
+        const bool choosing = view_->mode() == MapView::TMode::Choice && view_->choosable(state_);
         QAccessible::State s;
         s.focusable = view_->choosable(state_);
         s.selectable = choosing;
@@ -64,7 +64,7 @@ public:
     }
     QStringList actionNames() const override
     {
-        return view_->mode() == MapView::TMode::Choose && view_->choosable(state_) ? QStringList{pressAction()}
+        return view_->mode() == MapView::TMode::Choice && view_->choosable(state_) ? QStringList{pressAction()}
                                                                                      : QStringList{};
     }
     void doAction(const QString &action) override

@@ -13,6 +13,13 @@ Qt::BrushStyle FillPattern(TMapMark::TFill fill)
     }
 }
 
+TStateFlags AllStates()
+{
+    TStateFlags all;
+    all.items.fill(true);
+    return all;
+}
+
 int LevelIndex(TMapMark::TFill fill)
 {
     for (int i = 0; i < cLevels; ++i)

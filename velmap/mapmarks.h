@@ -31,6 +31,8 @@ struct TMapMark {
 };
 using TMapMarks = TArray1<TMapMark, 1, cNumStates>;
 using TStateFlags = TArray1<bool, 1, cNumStates>;
+// Every state set.
+TStateFlags AllStates();
 
 // The pattern drawn over a fill (Qt::NoBrush: none), on the map and in a legend alike.
 Qt::BrushStyle FillPattern(TMapMark::TFill fill);

@@ -7,6 +7,7 @@
 
 #include "platform/announcer.h"
 #include "velmap/mapaccessible.h"
+#include "velmap/mappaint.h"
 
 namespace vel {
 
@@ -31,7 +32,7 @@ void MapView::showMarks(const TMapMarks &marks, TMode mode)
 
 void MapView::selectState(int state)
 {
-    if (mode_ != TMode::Choose || state < 1 || state > cNumStates || !choosable_[state])
+    if (mode_ != TMode::Choice || state < 1 || state > cNumStates || !choosable_[state])
         return;
     const bool changed = selected_ != state;
     selected_ = state;
@@ -133,7 +134,7 @@ void MapView::resizeEvent(QResizeEvent *event)
 
 void MapView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (mode_ == TMode::Choose) {
+    if (mode_ == TMode::Choice) {
         const int s = map::StateAt(layout_, event->position());
         setHovered(s > 0 && choosable_[s] ? s : 0);
     }
@@ -148,7 +149,7 @@ void MapView::leaveEvent(QEvent *event)
 
 void MapView::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || mode_ != TMode::Choose) {
+    if (event->button() != Qt::LeftButton || mode_ != TMode::Choice) {
         QWidget::mousePressEvent(event);
         return;
     }
@@ -156,6 +157,8 @@ void MapView::mousePressEvent(QMouseEvent *event)
         // The keys go on from the state clicked, and screen readers follow it there.
         focusState(s);
         selectState(s);
+    } else if (s > 0) {
+        emit stateRefused(s);
     }
     event->accept();
 }
@@ -271,21 +274,7 @@ void MapView::paintBase(QPainter &p, const TMapColours &c) const
     for (int s = 1; s <= cNumStates; ++s)
         p.strokePath(layout_.paths[std::size_t(s)], border);
     // The boxes: the city states enlarged, with the land around them, joined to their places.
-    for (const map::TMapLayout::TInset &inset : layout_.insets) {
-        p.setPen(border);
-        p.drawLine(inset.boxAnchor, inset.mapAnchor);
-        p.save();
-        p.setClipRect(inset.box);
-        p.fillRect(inset.box, palette().color(QPalette::Window));
-        p.fillPath(inset.land, c.land);
-        p.strokePath(inset.land, border);
-        p.fillPath(inset.path, c.land);
-        p.strokePath(inset.path, border);
-        p.restore();
-        p.setPen(border);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(inset.box);
-    }
+    map::PaintInsets(p, layout_, {border, border, border, border, palette().color(QPalette::Window), c.land, c.land});
 }
 
 // One state's look, on the map and in its box alike: fill, hatching and outline.
@@ -408,7 +397,7 @@ void MapView::paintEvent(QPaintEvent *)
     p.drawPixmap(0, 0, picture_);
     p.setRenderHint(QPainter::Antialiasing);
     // While choosing: the state under the pointer, then the selection over it.
-    if (mode_ == TMode::Choose) {
+    if (mode_ == TMode::Choice) {
         for (const auto &[s, fill] : {std::pair{hovered_, TMapMark::TFill::Hover},
                                       std::pair{selected_, TMapMark::TFill::Selected}})
             if (s > 0 && !(fill == TMapMark::TFill::Hover && s == selected_)) {

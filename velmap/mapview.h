@@ -29,8 +29,10 @@ void PaintFill(QPainter &p, const QPainterPath &path, TMapMark::TFill fill, cons
 class MapView : public QWidget {
     Q_OBJECT
 public:
-    // Choose: states can be hovered and selected. Solution and Review only show their marks.
-    enum class TMode { Choose, Solution, Review };
+    // What the map draws over the plain land: Choice, its marks with the state under the pointer
+    // and the one selected over them (states can be hovered and selected); MarksOnly, its marks
+    // alone (the solution, the review's answers, the Lernstand's levels).
+    enum class TMode { Choice, MarksOnly };
 
     explicit MapView(QWidget *parent = nullptr);
     ~MapView() override;
@@ -38,11 +40,11 @@ public:
     // Shows `marks`; nothing selected, hovered or focused.
     void showMarks(const TMapMarks &marks, TMode mode);
     // A new choice: no marks, nothing named.
-    void startChoice() { showMarks(TMapMarks{}, TMode::Choose); }
+    void startChoice() { showMarks(TMapMarks{}, TMode::Choice); }
     // The solution of a question (SolutionMarks).
     void showSolution(int asked, int picked, const TStateFlags &named)
     {
-        showMarks(SolutionMarks(asked, picked, named), TMode::Solution);
+        showMarks(SolutionMarks(asked, picked, named), TMode::MarksOnly);
     }
 
     TMode mode() const { return mode_; }
@@ -83,6 +85,8 @@ signals:
     void stateChosen(int state);
     // The keyboard focus went to another state (by the keys or a click).
     void focusMoved(int state);
+    // A click while choosing landed on a state that cannot be chosen (setChoosable).
+    void stateRefused(int state);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -105,16 +109,12 @@ private:
     void paintFocusMark(QPainter &p) const;
     void announce(const QString &message);
 
-    TMode mode_ = TMode::Choose;
+    TMode mode_ = TMode::Choice;
     TMapMarks marks_;
     map::TMapLayout layout_;
     int selected_ = 0, hovered_ = 0, focused_ = 0;
     bool focusMarkShown_ = false;
-    TStateFlags choosable_ = [] {
-        TStateFlags all;
-        all.items.fill(true);
-        return all;
-    }();
+    TStateFlags choosable_ = AllStates();
     Announcer *announcer_ = nullptr;
     // The map with its marks and names, painted once for them, a size, a scale and a scheme, so
     // that the pointer or the focus moving only repaints what they mark.

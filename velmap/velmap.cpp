@@ -7,7 +7,6 @@
 #include "platform/design.h"
 #include "platform/screenfit.h"
 #include "platform/windowframe.h"
-#include "velfacts/velfacts.h"
 #include "velquiz/quizdata.h"
 
 TfVelMap *fVelMap = nullptr;
@@ -92,16 +91,11 @@ int TfVelMap::Show(bool byKeyboard)
 
 void TfVelMap::btOKClick()
 {
-    iState = mvMap->mode() == vel::MapView::TMode::Choose ? mvMap->selected() : 0;
+    iState = mvMap->mode() == vel::MapView::TMode::Choice ? mvMap->selected() : 0;
     accept();
 }
 
-void TfVelMap::btFactsClick()
-{
-    if (!facts)
-        facts = new TfVelFacts(this);
-    facts->ShowModal(iAsked, aFactsOpen);
-}
+void TfVelMap::btFactsClick() { emit factsWanted(iAsked, aFactsOpen); }
 
 void TfVelMap::keyPressEvent(QKeyEvent *event)
 {

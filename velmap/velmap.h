@@ -10,7 +10,6 @@
 #include "velmap/mapview.h"
 
 namespace vel { class Announcer; }
-class TfVelFacts;
 
 class TfVelMap;
 extern TfVelMap *fVelMap;
@@ -33,6 +32,11 @@ public:
     std::int32_t state() const { return iState; }
     const vel::Announcer *announcement() const { return announcer; }
 
+signals:
+    // "Steckbrief": the card of `state` is asked for, among the states in `open`, while the map
+    // waits; the main window's Steckbrief shows it.
+    void factsWanted(int state, const vel::TStateFlags &open);
+
 public slots:
     void btOKClick();
     void btFactsClick();
@@ -48,5 +52,4 @@ private:
     std::int32_t iAsked = 0;
     vel::TStateFlags aFactsOpen;
     vel::Announcer *announcer = nullptr;
-    TfVelFacts *facts = nullptr; // made at first use
 };

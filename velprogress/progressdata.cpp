@@ -17,11 +17,14 @@ TMapMark::TFill LevelFill(TLearnLevel level)
     return TMapMark::TFill::LevelNew;
 }
 
-TMapMarks LearnMarks(const TLearnStates &states)
+TMapMarks LearnMarks(const TLearnStates &states, const TStateFlags &named)
 {
     TMapMarks marks;
-    for (int s = 1; s <= cNumStates; ++s)
-        marks[s] = {LevelFill(LearnLevel(states[s].box)), MapLabelText(s), LearnStateDescription(s, states[s])};
+    for (int s = 1; s <= cNumStates; ++s) {
+        const TLearnLevel level = LearnLevel(states[s].box);
+        marks[s] = named[s] ? TMapMark{LevelFill(level), MapLabelText(s), LearnStateDescription(s, states[s])}
+                            : TMapMark{LevelFill(level), QString(), QStringLiteral("noch offen: ") + LearnLevelName(level)};
+    }
     return marks;
 }
 

@@ -13,8 +13,10 @@ namespace vel {
 TMapMark::TFill LevelFill(TLearnLevel level);
 
 // The map of one kind: each state filled by its level and named; screen readers hear
-// LearnStateDescription ("Bayern: sicher, 12 von 14 richtig, fällig am 21.12.2026").
-TMapMarks LearnMarks(const TLearnStates &states);
+// LearnStateDescription ("Bayern: sicher, 12 von 14 richtig, fällig am 21.12.2026"). A state not
+// in `named` (mid-round, one still to be asked where it lies) is filled by its level only, unnamed,
+// and heard as "noch offen: sicher": its figures would point to its row in the table.
+TMapMarks LearnMarks(const TLearnStates &states, const TStateFlags &named = AllStates());
 
 // How many states stand at each level, in the order of cLevelFills ("neu" first).
 std::array<int, cLevels> LevelCounts(const TLearnStates &states);

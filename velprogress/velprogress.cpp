@@ -68,6 +68,7 @@ TfVelProgress::TfVelProgress(TLearnLog &log, const TLearnCaptions &captions, QWi
     // their least (the table scrolls); centred over the main window.
     vel::KeepDesignOnScreen(this);
     announcer = new vel::Announcer(QStringLiteral("Lernstand"), this);
+    new vel::SayWhenActive(this, announcer, [this] { return stHeading->text() + QStringLiteral(". ") + Summary(); });
     mvProgress->setAnnouncer(announcer);
     // The keys walk the map from the first state on; its mark shows wherever the map has the focus.
     mvProgress->setFocusMarkShown(true);
@@ -75,7 +76,7 @@ TfVelProgress::TfVelProgress(TLearnLog &log, const TLearnCaptions &captions, QWi
     // The state the keys are on, and the one under the pointer, told in words too.
     mvProgress->installEventFilter(this);
     laSkipped->setVisible(false);
-    ColourTable();
+    vel::SetReadableHighlightedText(tbStates);
 
     // Each column as wide as its texts; where the room is less, the table scrolls rather than
     // cutting the last column's dates short.
@@ -95,8 +96,9 @@ TfVelProgress::TfVelProgress(TLearnLog &log, const TLearnCaptions &captions, QWi
 
 int TfVelProgress::kind() const { return cobKind->currentData().toInt(); }
 
-void TfVelProgress::Fill(int kind)
+void TfVelProgress::Fill(int kind, const vel::TStateFlags &namedStates)
 {
+    named = namedStates;
     // The kind asked for first, the others in their menu's order.
     cobKind->clear();
     cobKind->addItem(captions[kind], kind);
@@ -108,9 +110,9 @@ void TfVelProgress::Fill(int kind)
     Refresh();
 }
 
-int TfVelProgress::ShowModal(int kind)
+int TfVelProgress::ShowModal(int kind, const vel::TStateFlags &namedStates)
 {
-    Fill(kind);
+    Fill(kind, namedStates);
     return exec();
 }
 
@@ -145,7 +147,7 @@ void TfVelProgress::Refresh()
     stHeading->setText(LearnProgressHeading(captions[k]));
     setWindowTitle(stHeading->text());
 
-    marks = vel::LearnMarks(states);
+    marks = vel::LearnMarks(states, named);
     ShowMarks();
     lgLevels->setCounts(vel::LevelCounts(states), LearnLegend(states));
     ShowFocusedState();
@@ -237,7 +239,7 @@ void TfVelProgress::ShowMarks()
         for (int s = 1; s <= cNumStates; ++s)
             shown[s].label.clear();
     const int focused = mvProgress->focused();
-    mvProgress->showMarks(shown, vel::MapView::TMode::Review);
+    mvProgress->showMarks(shown, vel::MapView::TMode::MarksOnly);
     // The keys go on from where they were, or from the first state.
     mvProgress->focusState(focused > 0 ? focused : vel::map::FirstFocusState());
 }
@@ -281,23 +283,11 @@ bool TfVelProgress::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfVelProgress::ColourTable()
-{
-    // The current cell's text as it reads on the scheme's highlight: the styles' own may carry
-    // white text too light on it.
-    QPalette p = tbStates->palette();
-    const QColor highlight = QApplication::palette(tbStates).color(QPalette::Highlight);
-    if (p.color(QPalette::HighlightedText) != vel::ReadableOn(highlight)) { // a new palette repolishes the table
-        p.setColor(QPalette::HighlightedText, vel::ReadableOn(highlight));
-        tbStates->setPalette(p);
-    }
-}
-
 void TfVelProgress::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ApplicationPaletteChange)
-        ColourTable();
+        vel::SetReadableHighlightedText(tbStates);
 }
 
 void TfVelProgress::btExportClick()
@@ -345,20 +335,7 @@ void TfVelProgress::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     cobKind->setFocus(Qt::OtherFocusReason);
-    announcer->say(QString());
-    announcePending = true;
     // The record's messages (a damaged file set aside, say) once the window is there to own them.
     if (!pendingMessages.isEmpty())
         QTimer::singleShot(0, this, &TfVelProgress::ShowMessages);
-}
-
-bool TfVelProgress::event(QEvent *event)
-{
-    // The summary is told once the window is active, as the review does: Orca does not always
-    // read a dialog's description when the focus lands in it the moment it opens.
-    if (event->type() == QEvent::WindowActivate && announcePending) {
-        announcePending = false;
-        announcer->say(stHeading->text() + QStringLiteral(". ") + Summary());
-    }
-    return QDialog::event(event);
 }

@@ -21,10 +21,13 @@ public:
     explicit TfVelProgress(TLearnLog &log, const TLearnCaptions &captions, QWidget *parent = nullptr);
 
     // Reads the record and shows the window modally for quiz kind `kind` (first in the choice);
-    // QDialog::Rejected when closed.
-    int ShowModal(int kind);
+    // QDialog::Rejected when closed. The map names only the states in `named`, whichever kind
+    // is chosen in it: mid-way through a map round, not those whose place is still to be asked.
+    int ShowModal(int kind, const vel::TStateFlags &named = vel::AllStates());
     // Reads the record and fills the window for `kind`, as ShowModal does, without showing it.
-    void Fill(int kind);
+    void Fill(int kind, const vel::TStateFlags &named = vel::AllStates());
+    // The states the map may name in this showing.
+    const vel::TStateFlags &namedStates() const { return named; }
     // The kind shown.
     int kind() const;
     // The record as last read.
@@ -39,7 +42,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -50,15 +52,14 @@ private:
     void ShowMessages();
     void ShowFocusedState();
     void ShowMarks();
-    void ColourTable();
     QString Summary() const;
 
     TLearnLog &log;
     TLearnCaptions captions;
     TLearnRead learnRead;
-    vel::TMapMarks marks;    // the kind's, with the states' names
+    vel::TMapMarks marks;    // the kind's, with the names of the states in `named`
+    vel::TStateFlags named = vel::AllStates();
     bool namesOnMap = false; // whether the map is large enough to write them
     QStringList pendingMessages; // taken from the log while the window was hidden
     vel::Announcer *announcer = nullptr;
-    bool announcePending = false;
 };

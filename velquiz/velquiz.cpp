@@ -462,7 +462,7 @@ void TfVelQuiz::btMapClick()
 {
     // Made at the first use: a quiz without the map never pays for it.
     if (!fVelMap)
-        new TfVelMap(this);
+        connect(new TfVelMap(this), &TfVelMap::factsWanted, this, &TfVelQuiz::ShowFactsAmong);
     const bool keyboard = mapPressedBy->keyboard;
     if (btQuestion->text() == QLatin1String("Antwort")) {
         // Only an OK gives an answer; after it the map is done with for this question, whether
@@ -499,6 +499,7 @@ void TfVelQuiz::OpenReview()
     if (!review) {
         review = new TfVelReview(this);
         review->setAnswerFont(cobQuizItem->font());
+        connect(review, &TfVelReview::factsWanted, this, &TfVelQuiz::ShowFactsAmong);
     }
     TReviewSheet sheet;
     sheet.kind = iQuiz;
@@ -583,7 +584,9 @@ void TfVelQuiz::mQuizProgressClick()
             captions[k] = KindCaption(k);
         progress = new TfVelProgress(LearnLog(), captions, this);
     }
-    progress->ShowModal(iQuiz);
+    // Mid-way through a map round a state's name on the map would show where it lies before it
+    // is asked: only the states judged in it are named. The other kinds' answers are not on a map.
+    progress->ShowModal(iQuiz, iQuiz == 6 ? FactsOpen() : vel::AllStates());
 }
 
 // ---- The Steckbrief ----
@@ -591,7 +594,7 @@ void TfVelQuiz::mQuizProgressClick()
 TArray1<bool, 1, cNumStates> TfVelQuiz::FactsOpen() const
 {
     TArray1<bool, 1, cNumStates> open;
-    const bool roundRuns = iQuestions > 0 && aRecord.size() < roundSize();
+    const bool roundRuns = roundUnderWay();
     for (int s = 1; s <= cNumStates; ++s)
         open[s] = !roundRuns;
     if (roundRuns)
@@ -609,13 +612,19 @@ void TfVelQuiz::UpdateFactsItems()
 
 void TfVelQuiz::ShowFacts(int state)
 {
-    if (!facts)
-        facts = new TfVelFacts(this);
     // Not a quiz: the window reads the tables only, and the focus comes back where it was.
     QWidget *back = focusWidget();
-    facts->ShowModal(state, FactsOpen());
+    ShowFactsAmong(state, FactsOpen());
     if (back)
         back->setFocus();
+}
+
+void TfVelQuiz::ShowFactsAmong(int state, const TArray1<bool, 1, cNumStates> &open)
+{
+    // One Steckbrief for the menu, the review and the map.
+    if (!facts)
+        facts = new TfVelFacts(this);
+    facts->ShowModal(state, open);
 }
 
 void TfVelQuiz::mQuizFactsClick()
@@ -635,7 +644,8 @@ void TfVelQuiz::mQuizSheetClick()
 {
     if (!sheets)
         sheets = new TfVelSheet(this);
-    sheets->ShowModal();
+    // The keys hold every answer the round still asks for.
+    sheets->ShowModal(roundUnderWay());
 }
 
 void TfVelQuiz::closeEvent(QCloseEvent *event)

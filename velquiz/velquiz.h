@@ -70,6 +70,8 @@ public:
     TfVelProgress *progressWindow() const { return progress; }
     // The manual's window, once it has been made.
     TfVelHelp *manualWindow() const { return manual; }
+    // Whether a round is under way: from its first question to its last judgement.
+    bool roundUnderWay() const { return iQuestions > 0 && aRecord.size() < roundSize(); }
     // The states whose cards may be shown now: from the first question of a round to its end only
     // those judged in it, so that no answer still to come is given away; else all sixteen.
     TArray1<bool, 1, cNumStates> FactsOpen() const;
@@ -116,6 +118,7 @@ private:
     void ShowLearnMessages();
     QString KindCaption(int kind) const;
     void ShowFacts(int state);
+    void ShowFactsAmong(int state, const TArray1<bool, 1, cNumStates> &open);
     void UpdateFactsItems();
 
 protected:
@@ -151,7 +154,7 @@ private:
     TArray1<QImage, 1, cNumStates> aFlagPictures;
     TfVelReview *review = nullptr; // made at first use, owned as a child
     TfVelProgress *progress = nullptr; // made at first use, owned as a child
-    TfVelFacts *facts = nullptr;
+    TfVelFacts *facts = nullptr; // made at first use, owned as a child
     TfVelSheet *sheets = nullptr; // made at first use
     TfVelHelp *manual = nullptr;  // made at first use
     std::int32_t iJudged = 0; // the state judged last, 0 before the first

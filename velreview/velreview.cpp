@@ -18,7 +18,6 @@
 #include "platform/printdialogs.h"
 #include "platform/screenfit.h"
 #include "platform/windowframe.h"
-#include "velfacts/velfacts.h"
 #include "velmap/mapview.h"
 
 namespace {
@@ -98,6 +97,8 @@ TfVelReview::TfVelReview(QWidget *parent) : QDialog(parent)
     paMap->setVisible(false);
     tableWidth = width();
     announcer = new vel::Announcer(QStringLiteral("Auswertung"), this);
+    // The summary in a notification of its own.
+    new vel::SayWhenActive(this, announcer, [this] { return stHeading->text() + QStringLiteral(". ") + laSummary->text(); });
     tbReview->horizontalHeader()->setStretchLastSection(true);
     // Rows of one height, as the flag pictures need: measuring each row's contents costs more than
     // the whole filling.
@@ -147,9 +148,7 @@ void TfVelReview::ShowFacts(int row)
 {
     if (row < 0 || row >= rowStates.size())
         return;
-    if (!facts)
-        facts = new TfVelFacts(this);
-    facts->ShowModal(rowStates[row], factsOpen);
+    emit factsWanted(rowStates[row], factsOpen);
     tbReview->setFocus(Qt::OtherFocusReason); // back on the row
 }
 
@@ -239,7 +238,7 @@ void TfVelReview::FillRows(const TReviewSheet &sheet, const QStringList &headers
         rowCorrect.append(entry.correct);
         printed.rows.append({row, entry.correct});
     }
-    KeepHighlightReadable();
+    vel::SetReadableHighlightedText(tbReview);
 }
 
 int TfVelReview::FitColumns(const QStringList &headers)
@@ -289,7 +288,7 @@ void TfVelReview::ShowMap(const TReviewSheet &sheet, int table)
     vel::TVerdicts verdicts;
     for (const TReviewEntry &entry : sheet.record->entries())
         verdicts[entry.state] = entry.correct ? vel::TVerdict::Right : vel::TVerdict::Wrong;
-    reviewMap->showMarks(vel::ReviewMarks(verdicts), vel::MapView::TMode::Review);
+    reviewMap->showMarks(vel::ReviewMarks(verdicts), vel::MapView::TMode::MarksOnly);
     // Room for the whole table and the map beside it, as far as the screen allows; the map
     // takes what the table leaves, within a size that keeps its names readable.
     const QMargins m = layout()->contentsMargins();
@@ -309,18 +308,7 @@ void TfVelReview::ColourRows()
         for (int c = colNumber; c <= colResult; ++c)
             SetColours(tbReview->item(r, c), colours, table);
     }
-    KeepHighlightReadable();
-}
-
-void TfVelReview::KeepHighlightReadable()
-{
-    // The current cell's colours too: the styles' own highlight may carry white text too light on it.
-    QPalette p = tbReview->palette();
-    const QColor highlight = QApplication::palette(tbReview).color(QPalette::Highlight);
-    if (p.color(QPalette::HighlightedText) != vel::ReadableOn(highlight)) { // a new palette repolishes the table
-        p.setColor(QPalette::HighlightedText, vel::ReadableOn(highlight));
-        tbReview->setPalette(p);
-    }
+    vel::SetReadableHighlightedText(tbReview); // the current cell's too
 }
 
 int TfVelReview::ShowModal(const TReviewSheet &sheet)
@@ -337,21 +325,6 @@ void TfVelReview::showEvent(QShowEvent *event)
         tbReview->setCurrentCell(0, colState);
         tbReview->setFocus(Qt::OtherFocusReason);
     }
-    if (!event->spontaneous()) {
-        announcer->say(QString());
-        announcePending = true;
-    }
-}
-
-bool TfVelReview::event(QEvent *event)
-{
-    // The summary is told once the window is active, in a notification of its own: a screen reader
-    // does not always read a dialog's description when the focus lands in it the moment it opens.
-    if (event->type() == QEvent::WindowActivate && announcePending) {
-        announcePending = false;
-        announcer->say(stHeading->text() + QStringLiteral(". ") + laSummary->text());
-    }
-    return QDialog::event(event);
 }
 
 void TfVelReview::changeEvent(QEvent *event)

@@ -12,7 +12,6 @@
 #include "velreview/reviewprint.h"
 
 namespace vel { class Announcer; class MapView; }
-class TfVelFacts;
 
 // What one showing of the review is about.
 struct TReviewSheet {
@@ -47,6 +46,11 @@ public:
     // What screen readers were told as the window came up: its heading and summary.
     const vel::Announcer *announcement() const { return announcer; }
 
+signals:
+    // A row's card is asked for (Return, a double-click, "Steckbrief"), to be shown among the
+    // states in `open` while the review waits; the main window's Steckbrief shows it.
+    void factsWanted(int state, const TArray1<bool, 1, cNumStates> &open);
+
 public slots:
     void btRepeatClick();
     // The card of the current row's state, the review staying open.
@@ -57,7 +61,6 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -67,9 +70,8 @@ private:
     void FillRows(const TReviewSheet &sheet, const QStringList &headers);
     int FitColumns(const QStringList &headers);
     void ShowMap(const TReviewSheet &sheet, int table);
-    // The rows' colours anew, for a new colour scheme; and the current cell's text kept readable.
+    // The rows' colours anew, for a new colour scheme, and the current cell's text.
     void ColourRows();
-    void KeepHighlightReadable();
 
     void ShowFacts(int row);
 
@@ -78,9 +80,7 @@ private:
     QList<bool> rowCorrect;
     QList<std::int32_t> rowStates;
     TArray1<bool, 1, cNumStates> factsOpen;
-    TfVelFacts *facts = nullptr; // made at first use
     vel::MapView *reviewMap = nullptr;
     vel::Announcer *announcer = nullptr;
-    bool announcePending = false;
     int tableWidth = 0; // the designed width, for the table alone
 };

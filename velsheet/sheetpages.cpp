@@ -16,6 +16,7 @@
 #include "platform/printout.h"
 #include "velfacts/flagdrawing.h"
 #include "velmap/mapgeometry.h"
+#include "velmap/mappaint.h"
 
 namespace vel::sheet {
 
@@ -220,22 +221,8 @@ void PaintMap(TPage &pg, const QRectF &viewMm, const TSheetOrder &order)
         pg.p.fillPath(toPage.map(layout.paths[s]), cLand);
     for (int s = 1; s <= cNumStates; ++s)
         pg.p.strokePath(toPage.map(layout.paths[s]), border);
-    for (const map::TMapLayout::TInset &inset : layout.insets) {
-        const QRectF box = toPage.mapRect(inset.box);
-        pg.p.setPen(pg.pen(cGridMm));
-        pg.p.drawLine(toPage.map(inset.boxAnchor), toPage.map(inset.mapAnchor));
-        pg.p.save();
-        pg.p.setClipRect(box);
-        pg.p.fillRect(box, Qt::white);
-        pg.p.fillPath(toPage.map(inset.land), cLandAround);
-        pg.p.strokePath(toPage.map(inset.land), around);
-        pg.p.fillPath(toPage.map(inset.path), cLand);
-        pg.p.strokePath(toPage.map(inset.path), border);
-        pg.p.restore();
-        pg.p.setPen(pg.pen(cBorderMm));
-        pg.p.setBrush(Qt::NoBrush);
-        pg.p.drawRect(box);
-    }
+    map::PaintInsets(pg.p, layout, {pg.pen(cGridMm), around, border, pg.pen(cBorderMm), Qt::white, cLandAround, cLand},
+                     toPage);
     for (int k = 1; k <= cNumStates; ++k) {
         const int s = order[std::size_t(k - 1)];
         const int inset = map::InsetOf(s);

@@ -52,6 +52,7 @@ TfVelSheet::TfVelSheet(QWidget *parent) : QDialog(parent)
     connect(btPrintKey, &QPushButton::clicked, this, &TfVelSheet::btPrintKeyClick);
     connect(btPdf, &QPushButton::clicked, this, &TfVelSheet::btPdfClick);
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
+    laKeyWithheld->setVisible(false);
     UpdateChoices();
 }
 
@@ -65,8 +66,18 @@ TSheetSpec TfVelSheet::spec() const
     return s;
 }
 
-int TfVelSheet::ShowModal()
+int TfVelSheet::ShowModal(bool keyWithheld)
 {
+    if (keyWithheld != withheld) {
+        if (keyWithheld)
+            keyInPdf = cbKey->isChecked();
+        cbKey->setChecked(!keyWithheld && keyInPdf);
+        withheld = keyWithheld;
+    }
+    pvKey->setVisible(!withheld);
+    laKeyWithheld->setVisible(withheld);
+    btPrintKey->setEnabled(!withheld);
+    cbKey->setEnabled(!withheld);
     UpdateChoices();
     return exec();
 }
@@ -76,7 +87,8 @@ void TfVelSheet::UpdateChoices()
     const TSheetSpec s = spec();
     cbReversed->setEnabled(s.sheet == TSheet::Capitals);
     pvSheet->setPage(s, false);
-    pvKey->setPage(s, true);
+    if (!withheld)
+        pvKey->setPage(s, true);
     const QString about = QStringLiteral("%1, Variante %2, %3")
                               .arg(vel::sheet::SheetTitle(s))
                               .arg(s.variant)
@@ -97,7 +109,11 @@ void TfVelSheet::btRandomClick()
 
 void TfVelSheet::btPrintClick() { Print(TPages::Sheet, QStringLiteral("Arbeitsblatt drucken")); }
 
-void TfVelSheet::btPrintKeyClick() { Print(TPages::Key, QStringLiteral("Lösung drucken")); }
+void TfVelSheet::btPrintKeyClick()
+{
+    if (!withheld)
+        Print(TPages::Key, QStringLiteral("Lösung drucken"));
+}
 
 void TfVelSheet::Print(TPages pages, const QString &title)
 {
@@ -119,7 +135,7 @@ void TfVelSheet::Print(TPages pages, const QString &title)
 void TfVelSheet::btPdfClick()
 {
     const TSheetSpec s = spec();
-    const TPages pages = cbKey->isChecked() ? TPages::Both : TPages::Sheet;
+    const TPages pages = cbKey->isChecked() && !withheld ? TPages::Both : TPages::Sheet;
     vel::SavePdfThroughDialog(this, QStringLiteral("arbeitsblatt-%1-variante-%2").arg(SheetFileStem(s)).arg(s.variant),
                               [&](const QString &path, QString *error) {
                                   return vel::sheet::WriteSheetPdf(path, s, pages, error);

@@ -13,8 +13,10 @@ class TfVelSheet : public QDialog, public Ui::TfVelSheet {
 public:
     explicit TfVelSheet(QWidget *parent = nullptr);
 
-    // Shows the window modally, with the choices of its last showing.
-    int ShowModal();
+    // Shows the window modally, with the choices of its last showing. While a quiz runs
+    // (`keyWithheld`) the sheets can be printed and saved, their key neither shown nor given out.
+    int ShowModal(bool keyWithheld = false);
+    bool keyWithheld() const { return withheld; }
     // The sheet as chosen.
     vel::sheet::TSheetSpec spec() const;
 
@@ -29,4 +31,7 @@ private:
     void UpdateChoices();
     // Prints `pages` through the print dialog.
     void Print(vel::sheet::TPages pages, const QString &title);
+
+    bool withheld = false;
+    bool keyInPdf = true; // the user's choice, kept while the key is withheld
 };
