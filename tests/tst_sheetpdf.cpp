@@ -279,7 +279,7 @@ QList<TDrawnPath> DrawnPaths(const QString &pdf, int page, QString *error)
             const QString fill = SvgValue(a, QStringLiteral("fill"));
             drawn.filled = !fill.isEmpty() && fill != QLatin1String("none");
             QList<QString> tokens;
-            for (auto m = token.globalMatch(a.value(QStringLiteral("d"))); m.hasNext();)
+            for (auto m = token.globalMatch(a.value(QStringLiteral("d")).toString()); m.hasNext();)
                 tokens << m.next().captured(0);
             QPolygonF ring;
             auto number = [&](qsizetype &i) { return i < tokens.size() ? tokens[i++].toDouble() : 0.0; };
