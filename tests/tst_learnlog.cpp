@@ -156,6 +156,11 @@ int Child(const QString &path, int count, const QString &tag, const QString &end
         return 1;
     }
     acknowledge(count);
+    // Nothing to tell the user: a file set aside or a failure would be a fault here.
+    if (const QStringList messages = log.takeMessages(); !messages.isEmpty()) {
+        std::fprintf(stderr, "told: %s\n", qPrintable(messages.join(QLatin1Char(' '))));
+        return 3;
+    }
     if (end == QLatin1String("kill"))
         std::raise(SIGKILL);
     return 0;

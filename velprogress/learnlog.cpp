@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -374,6 +375,35 @@ bool IsShmFault(const TFail &f, const QString &file)
         && ::access(QFile::encodeName(file).constData(), R_OK | W_OK) == 0;
 }
 
+// Whether a shared mapping of a file works in `folder`, as WAL's -shm needs: tried on a file of
+// our own. Leaving WAL in exclusive locking mode ignores any other program using the file's WAL
+// (it does not see their shared memory) and would lose what they write; so the record leaves WAL
+// only where no program can use it, because a shared mapping fails for all.
+bool SharedMemoryWorks(const QString &folder)
+{
+    static QAtomicInteger<quint64> probes;
+    const QByteArray name = QFile::encodeName(QStringLiteral("%1/.velora-probe-%2-%3-shm")
+                                                  .arg(folder)
+                                                  .arg(QCoreApplication::applicationPid())
+                                                  .arg(probes.fetchAndAddRelaxed(1)));
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true; // no file of our own: nothing shows that it fails
+    bool works = false;
+    constexpr size_t kSize = 32768; // one region of WAL's index
+    if (::ftruncate(fd, off_t(kSize)) == 0) {
+        void *map = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        works = map != MAP_FAILED;
+        if (works)
+            ::munmap(map, kSize);
+    } else {
+        works = true;
+    }
+    ::close(fd);
+    ::unlink(name.constData());
+    return works;
+}
+
 } // namespace
 
 QString LearnBusyText()
@@ -590,6 +620,11 @@ struct TLearnLog::TImpl {
             QSqlDatabase::removeDatabase(name);
             if (result != TCheck::Failed || exclusive || !IsShmFault(fail, path))
                 break;
+            if (SharedMemoryWorks(folder())) {
+                // Another program's WAL index in the making or going away: tried again shortly.
+                fail = TFail{SQLITE_BUSY, 0};
+                break;
+            }
             rollback = true;
             exclusive = true;
         }
@@ -614,6 +649,10 @@ struct TLearnLog::TImpl {
                 exec(db, q, "ROLLBACK", nullptr);
                 if (!IsShmFault(fail, file))
                     return false;
+                if (SharedMemoryWorks(QFileInfo(file).absolutePath())) {
+                    fail = TFail{SQLITE_BUSY, 0}; // a moment's race with another program: tried again shortly
+                    return false;
+                }
                 // Exclusive locking holds only where it is set before the first use of WAL.
                 q.clear();
                 db.close();
