@@ -1049,7 +1049,12 @@ private slots:
             QTest::mouseClick(w->mMenu, Qt::LeftButton, {}, w->mMenu->actionGeometry(w->mHelp->menuAction()).center());
             QTRY_VERIFY(QApplication::activePopupWidget() == w->mHelp);
             QVERIFY(QTest::qWaitForWindowExposed(w->mHelp));
-            QTest::mouseClick(w->mHelp, Qt::LeftButton, {}, w->mHelp->actionGeometry(w->mHelpManual).center());
+            // Over the item first, as a hand moves it: newer Qt releases take a release only on
+            // the item the pointer has reached.
+            const QPoint item = w->mHelp->actionGeometry(w->mHelpManual).center();
+            QTest::mouseMove(w->mHelp, item);
+            QTRY_COMPARE(w->mHelp->activeAction(), w->mHelpManual);
+            QTest::mouseClick(w->mHelp, Qt::LeftButton, {}, item);
         }
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QTRY_VERIFY(w->manualWindow() && w->manualWindow()->isVisible());
