@@ -491,7 +491,7 @@ private slots:
         QCOMPARE(window->lgLevels->accessibleName(), legend);
         QCOMPARE(window->laDue->text(), QStringLiteral("Heute fällig: 1"));
         QCOMPARE(window->chDays->accessibleName(), QStringLiteral("Letzte 30 Tage: 2 Antworten, 50 % richtig"));
-        QCOMPARE(window->announcement()->message(), legend + QStringLiteral(". Heute fällig: 1."));
+        QCOMPARE(window->announcement()->message(), QStringLiteral("Lage (Karte). ") + legend + QStringLiteral(". Heute fällig: 1."));
         const std::map<int, QString> spoken = spokenStates();
         QCOMPARE(spoken.at(HE), QStringLiteral("Hessen: lernen, 1 von 1 richtig, fällig am 22.12.2026"));
         QCOMPARE(spoken.at(TH), QStringLiteral("Thüringen: lernen, 0 von 1 richtig, fällig am 19.12.2026"));
