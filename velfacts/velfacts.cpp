@@ -15,8 +15,9 @@ TfVelFacts *fVelFacts = nullptr;
 
 namespace {
 
-const QString kKeysHint = QStringLiteral(" Mit den Pfeiltasten auf der Karte von Land zu Land, mit Tab zu Vorheriges, "
-                                         "Nächstes und Schließen und zu den Zeilen, Escape schließt.");
+// What Tab reaches: the map and the three buttons (the card's lines are heard with each card).
+const QString kKeysHint = QStringLiteral("Mit den Pfeiltasten auf der Karte von Land zu Land, mit Tab zu Vorheriges, "
+                                         "Nächstes und Schließen, Escape schließt.");
 
 } // namespace
 
@@ -39,7 +40,9 @@ TfVelFacts::TfVelFacts(QWidget *parent) : QDialog(parent)
         return shown > 0 ? vel::facts::CardText(vel::facts::StateFacts(shown, open)) : QString();
     });
 
-    // Real text, which screen readers read and users can select and copy; Tab reaches each line.
+    // The keys, heard as the window opens; the card comes in the announcer's message, once.
+    setAccessibleDescription(kKeysHint);
+    // Real text, which users can select and copy.
     for (QLabel *line : {laFlag, laCapital, laArea, laInhabitants, laPosition, laNeighbours})
         line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
@@ -112,11 +115,9 @@ void TfVelFacts::ShowState(int state)
     // The map marks the card's state and goes on from it (each call comes back here and stops).
     mvFacts->focusState(state);
     mvFacts->selectState(state);
-    // Heard as the window opens, and told afresh whenever the card changes.
-    const QString card = vel::facts::CardText(f);
-    setAccessibleDescription(card + kKeysHint);
+    // Told as the window becomes active, and afresh whenever the card changes.
     if (isVisible() && !cardOnActivation->pending())
-        announcer->say(card);
+        announcer->say(vel::facts::CardText(f));
 }
 
 void TfVelFacts::ShowNotYet()
