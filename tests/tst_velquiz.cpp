@@ -1049,10 +1049,12 @@ private slots:
             QTest::mouseClick(w->mMenu, Qt::LeftButton, {}, w->mMenu->actionGeometry(w->mHelp->menuAction()).center());
             QTRY_VERIFY(QApplication::activePopupWidget() == w->mHelp);
             QVERIFY(QTest::qWaitForWindowExposed(w->mHelp));
-            // Over the item first, as a hand moves it: newer Qt releases take a release only on
-            // the item the pointer has reached.
+            // Over the item first, as a hand moves it, in several small steps: newer Qt releases
+            // take a menu's pointer for moved only after a few motions, and a release only on the
+            // item it has reached.
             const QPoint item = w->mHelp->actionGeometry(w->mHelpManual).center();
-            QTest::mouseMove(w->mHelp, item);
+            for (int step = -4; step <= 4; ++step)
+                QTest::mouseMove(w->mHelp, item + QPoint(step, 0));
             QTRY_COMPARE(w->mHelp->activeAction(), w->mHelpManual);
             QTest::mouseClick(w->mHelp, Qt::LeftButton, {}, item);
         }
