@@ -1,7 +1,6 @@
 #include "platform/announcer.h"
 
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QEvent>
 
 #include "platform/accessible.h"
@@ -12,10 +11,6 @@ namespace {
 class AnnouncerAccessible : public QAccessibleWidget {
 public:
     explicit AnnouncerAccessible(Announcer *a) : QAccessibleWidget(a, QAccessible::Notification) {}
-    // Reported as the application's own, not its window's: a screen reader (Orca) speaks a
-    // notification inside a dialog with the dialog's name and all its labels first, so each
-    // message in a dialog would read the whole window again.
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
 };
 
 } // namespace

@@ -7,7 +7,6 @@
 # The program's own state is read through AT-SPI, only to know what was asked and when it moved.
 import itertools
 import os
-import re
 import subprocess
 import sys
 import time
@@ -41,7 +40,7 @@ END = "Alle 16 Bundesländer abgefragt. Ende von diesem Velora."
 # Orca lags behind on a loaded machine: each wait is for something to happen, up to this long.
 PATIENCE = 60
 # and the whole play ends in time for orca-run.sh to end what it started before CTest's timeout.
-DEADLINE = time.monotonic() + 600
+DEADLINE = time.monotonic() + 480
 
 
 class Failed(Exception):
@@ -227,10 +226,7 @@ failures = []
 velora = None
 orca = None
 runs = itertools.count(1)
-
-
-def play_quiz():
-    """The quiz in every kind, from the keyboard."""
+try:
     start()
 
     # A whole list quiz of capitals: odd questions unanswered, even ones typed right. The first
@@ -372,142 +368,8 @@ def play_quiz():
         keys("Return")
         verdict = "Richtig!" if q == 1 else "Falsch! Richtige Antwort = " + state
         judged("%s, Erfolgsquote %s" % (verdict, rate(1, q)), mark, "the judgement in kind 7, question %d" % q)
-
-
-def settle(mark, quiet=3.0, longest=20.0):
-    """What Orca has said since `mark`, once it has been silent for `quiet` seconds."""
-    end = time.monotonic() + longest
-    count, since = len(said()), time.monotonic()
-    while time.monotonic() < end:
-        time.sleep(0.2)
-        n = len(said())
-        if n != count:
-            count, since = n, time.monotonic()
-        elif time.monotonic() - since >= quiet:
-            break
-    return " ".join(" ".join(said()[mark:]).split())
-
-
-def quiz_menu(item):
-    """Opens the menu Quiz by Alt and walks down to `item`, by what Orca says, then Return."""
-    # Alt right after the start does not always reach the menu bar: tried again until Orca names
-    # the menu.
-    for attempt in range(4):
-        mark = len(said())
-        keys("alt")
-        try:
-            until("the menu Quiz", lambda: "Quiz" in " ".join(said()[mark:]), timeout=5)
-            break
-        except Failed:
-            if attempt == 3:
-                raise
-            keys("Escape")
-            time.sleep(1)
-    for _ in range(10):
-        mark = len(said())
-        keys("Down")
-        heard = hear("a menu item", lambda l: bool(l), mark)
-        if item in " ".join(said()[mark:heard + 1]):
-            keys("Return")
-            return
-    raise Failed("the menu item %s never heard" % item)
-
-
-def focused_item():
-    # The map's state the focus is on: its list's focused child.
-    return [n.name for n in nodes(app()) if n.getRole() == pyatspi.ROLE_LIST_ITEM
-            and n.getState().contains(pyatspi.STATE_FOCUSED)][0]
-
-
-def steckbrief():
-    """The Steckbrief by keys: each card heard once, as it opens and with each arrow that moves;
-    an arrow that leads nowhere tells the state only."""
-    start()
-    mark = len(said())
-    quiz_menu("Erkunden")
-    until("the Steckbrief's map focused", focused(pyatspi.ROLE_LIST, "Karte der Bundesländer"))
-    opened = settle(mark)
-    print("orca: as the Steckbrief opened:", opened)
-    if opened.count("Hauptstadt: Stuttgart") != 1:
-        failures.append("the opening card heard %d times, not once" % opened.count("Hauptstadt: Stuttgart"))
-    # Right from Baden-Württemberg is Bayern: its name with its neighbours, then its card, once.
-    mark = len(said())
-    keys("Right")
-    hear("Bayern's card", lambda l: "Hauptstadt: München" in l, mark)
-    moved = settle(mark)
-    print("orca: Right to Bayern:", moved)
-    region = moved.find("Bayern, 4 Nachbarn")
-    if region < 0 or region > moved.find("Steckbrief: Bayern"):
-        failures.append("the state was not heard before its card: %r" % moved)
-    for line in ("Steckbrief: Bayern", "Hauptstadt: München"):
-        if moved.count(line) != 1:
-            failures.append("%r heard %d times at one move: %r" % (line, moved.count(line), moved))
-    # Nothing lies south of Bayern: the focus stays, the state is told, not its card.
-    mark = len(said())
-    keys("Down")
-    hear("where the focus stays", lambda l: "Bayern, 4 Nachbarn" in l, mark)
-    stayed = settle(mark)
-    print("orca: Down from Bayern:", stayed)
-    if focused_item() != "Bayern, 4 Nachbarn":
-        failures.append("Down from Bayern moved the focus to %s" % focused_item())
-    if "München" in stayed or "Steckbrief:" in stayed:
-        failures.append("an arrow that leads nowhere read the card: %r" % stayed)
-    keys("Escape")
-    until("the Steckbrief to close", lambda: not [n for n in nodes(app()) if n.getRole() == pyatspi.ROLE_DIALOG
-                                                  and n.getState().contains(pyatspi.STATE_SHOWING)])
-
-
-def kind_box(text, value):
-    # The quiz kind's box with its label and its value together (its role's name may come
-    # between), not the window's title.
-    return re.search(r"Quizart:?\s+(\w+\.?\s+)?%s" % re.escape(value), text) is not None
-
-
-def lernstand():
-    """The Lernstand by keys: the kind's box heard with its value, Down in it heard as the new
-    value once, the focused state heard as Tab lands on the map."""
-    start()
-    mark = len(said())
-    quiz_menu("Lernstand")
-    until("the kind's box focused", focused(pyatspi.ROLE_COMBO_BOX))
-    opened = settle(mark)
-    print("orca: as the Lernstand opened:", opened)
-    if not kind_box(opened, "Hauptstädte (Liste)"):
-        failures.append("the kind's box heard without its value: %r" % opened)
-    mark = len(said())
-    keys("Down")
-    until("the next kind", lambda: focused(pyatspi.ROLE_COMBO_BOX)().name == "Hauptstädte (manuell)")
-    changed = settle(mark)
-    print("orca: Down in Quizart:", changed)
-    alone = changed.replace("Lernstand: Hauptstädte (manuell)", "")
-    if alone.count("Hauptstädte (manuell)") != 1:
-        failures.append("the new kind heard %d times of its own: %r" % (alone.count("Hauptstädte (manuell)"), changed))
-    if "Baden-Württemberg" in changed or "Bundesländer" in changed:
-        failures.append("Down in the kind's box read the table: %r" % changed)
-    mark = len(said())
-    keys("Tab")
-    until("the Lernstand's map focused", focused(pyatspi.ROLE_LIST, "Karte des Lernstands"))
-    state = until("a state focused on the map", focused_item)
-    hear("the focused state (%s)" % state, lambda l: state in l, mark)
-    print("orca: Tab to the map:", settle(mark))
-    mark = len(said())
-    keys("shift+Tab")
-    until("the kind's box focused again", focused(pyatspi.ROLE_COMBO_BOX))
-    back = settle(mark)
-    print("orca: Shift+Tab to Quizart:", back)
-    if not kind_box(back, "Hauptstädte (manuell)"):
-        failures.append("Shift+Tab: the kind's box heard without its value: %r" % back)
-    keys("Escape")
-    until("the Lernstand to close", lambda: not [n for n in nodes(app()) if n.getRole() == pyatspi.ROLE_DIALOG
-                                                 and n.getState().contains(pyatspi.STATE_SHOWING)])
-
-
-try:
-    for part in (steckbrief, lernstand, play_quiz):
-        try:
-            part()
-        except Failed as e:
-            failures.append("%s: %s" % (part.__name__, e))
+except Failed as e:
+    failures.append(str(e))
 finally:
     if velora is not None:
         stop()

@@ -471,17 +471,14 @@ private slots:
             "Lage: in der Mitte. Nachbarn: Baden-Württemberg, Bayern, Niedersachsen, Nordrhein-Westfalen, "
             "Rheinland-Pfalz, Thüringen.");
         QTRY_COMPARE(facts->announcement()->message(), hessen);
-        // The window's description says the keys, and only what Tab reaches: the card comes in
-        // the message alone, so that it is heard once as the window opens.
-        const QString keys = QStringLiteral("Mit den Pfeiltasten auf der Karte von Land zu Land, mit Tab zu "
-                                            "Vorheriges, Nächstes und Schließen, Escape schließt.");
-        QCOMPARE(facts->accessibleDescription(), keys);
+        QVERIFY(facts->accessibleDescription().startsWith(hessen + QLatin1Char(' ')));
+        QVERIFY(facts->accessibleDescription().contains(QStringLiteral("Pfeiltasten")));
         testutil::Click(facts->btNext);
         QVERIFY(facts->announcement()->message().startsWith(
             QStringLiteral("Steckbrief: Mecklenburg-Vorpommern. Flagge: Blau, Weiß, Gelb, Weiß und Rot")));
         QVERIFY(facts->announcement()->message().endsWith(
             QStringLiteral("Nachbarn: Brandenburg, Niedersachsen, Schleswig-Holstein.")));
-        QCOMPARE(facts->accessibleDescription(), keys);
+        QVERIFY(facts->accessibleDescription().startsWith(facts->announcement()->message()));
 
         // The map's items: every state by its name with its neighbour count.
         QAccessibleInterface *map = QAccessible::queryAccessibleInterface(facts->mvFacts);

@@ -15,9 +15,8 @@ TfVelFacts *fVelFacts = nullptr;
 
 namespace {
 
-// What Tab reaches: the map and the three buttons (the card's lines are heard with each card).
-const QString kKeysHint = QStringLiteral("Mit den Pfeiltasten auf der Karte von Land zu Land, mit Tab zu Vorheriges, "
-                                         "Nächstes und Schließen, Escape schließt.");
+const QString kKeysHint = QStringLiteral(" Mit den Pfeiltasten auf der Karte von Land zu Land, mit Tab zu Vorheriges, "
+                                         "Nächstes und Schließen und zu den Zeilen, Escape schließt.");
 
 } // namespace
 
@@ -40,9 +39,7 @@ TfVelFacts::TfVelFacts(QWidget *parent) : QDialog(parent)
         return shown > 0 ? vel::facts::CardText(vel::facts::StateFacts(shown, open)) : QString();
     });
 
-    // The keys, heard as the window opens; the card comes in the announcer's message, once.
-    setAccessibleDescription(kKeysHint);
-    // Real text, which users can select and copy.
+    // Real text, which screen readers read and users can select and copy; Tab reaches each line.
     for (QLabel *line : {laFlag, laCapital, laArea, laInhabitants, laPosition, laNeighbours})
         line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
@@ -115,9 +112,11 @@ void TfVelFacts::ShowState(int state)
     // The map marks the card's state and goes on from it (each call comes back here and stops).
     mvFacts->focusState(state);
     mvFacts->selectState(state);
-    // Told as the window becomes active, and afresh whenever the card changes.
+    // Heard as the window opens, and told afresh whenever the card changes.
+    const QString card = vel::facts::CardText(f);
+    setAccessibleDescription(card + kKeysHint);
     if (isVisible() && !cardOnActivation->pending())
-        announcer->say(vel::facts::CardText(f));
+        announcer->say(card);
 }
 
 void TfVelFacts::ShowNotYet()

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <algorithm>
 
 #include "platform/announcer.h"
@@ -188,13 +187,9 @@ void MapView::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     update();
-    // Back on the map, the focused state is heard, not just the list: told once Qt has told
-    // screen readers that the list has the focus, which it does after this event, else the
-    // list's news comes last and is all that is heard.
-    QTimer::singleShot(0, this, [this] {
-        if (hasFocus() && focused_ > 0)
-            NotifyRegionFocus(this, focused_);
-    });
+    // Back on the map, the focused state is heard, not just the list.
+    if (focused_ > 0)
+        NotifyRegionFocus(this, focused_);
 }
 
 void MapView::focusOutEvent(QFocusEvent *event)

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolTip>
@@ -136,8 +135,7 @@ void TfVelProgress::ShowMessages()
 void TfVelProgress::cobKindChange(int)
 {
     Refresh();
-    // The new kind first: a screen reader does not read a drop-down's new value by itself.
-    announcer->say(captions[kind()] + QStringLiteral(". ") + Summary());
+    announcer->say(Summary());
 }
 
 void TfVelProgress::Refresh()
@@ -229,17 +227,7 @@ void TfVelProgress::FillTable(const TLearnStates &states)
     }
     tbStates->setSortingEnabled(true); // sorts as the header says
     tbStates->resizeColumnsToContents();
-    // Qt's table tells screen readers that the focus moved to its new current cell even when the
-    // focus is elsewhere (in the kind's box, as the kind changes): while it is, the cell is made
-    // current quietly, so that the user hears the control they work in, not the table.
-    if (tbStates->hasFocus()) {
-        tbStates->setCurrentCell(row, column);
-    } else {
-        const QSignalBlocker quiet(tbStates->selectionModel());
-        tbStates->selectionModel()->setCurrentIndex(tbStates->model()->index(row, column),
-                                                    QItemSelectionModel::ClearAndSelect);
-        tbStates->viewport()->update();
-    }
+    tbStates->setCurrentCell(row, column);
 }
 
 void TfVelProgress::ShowMarks()
