@@ -205,7 +205,7 @@ QByteArray Unescape(const QByteArray &field)
 QString LearnMountType(const QByteArray &mountTable, const QString &path)
 {
     const QByteArray target = QFile::encodeName(path);
-    QByteArray best, type;
+    QByteArray type;
     qsizetype bestLength = -1;
     for (const QByteArray &line : mountTable.split('\n')) {
         // "36 35 98:0 /root /mount/point options [optional fields] - type source super-options"
@@ -221,7 +221,6 @@ QString LearnMountType(const QByteArray &mountTable, const QString &path)
         // Of equal mount points the later one, mounted over the earlier.
         if (holds && point.size() >= bestLength) {
             bestLength = point.size();
-            best = point;
             type = fields[dash + 1];
         }
     }
@@ -752,7 +751,7 @@ struct TLearnLog::TImpl {
             return true;
         }
         if (applicationId != (version == 0 ? 0 : cLearnApplicationId)) {
-            notOurs = Native(path);
+            notOurs = true;
             fail = TFail{};
             return abort();
         }
@@ -780,13 +779,13 @@ struct TLearnLog::TImpl {
             return abort();
         return true;
     }
-    QString notOurs; // set by migrate() for a file of another program
+    bool notOurs = false; // set by migrate() for a file of another program
 
     // The reason for a failed open or migration.
     QString openReason(const TFail &f)
     {
-        if (!notOurs.isEmpty())
-            return QStringLiteral("die Datei %1 gehört nicht zu Velora").arg(std::exchange(notOurs, QString()));
+        if (std::exchange(notOurs, false))
+            return QStringLiteral("die Datei %1 gehört nicht zu Velora").arg(Native(path));
         return reason(f);
     }
 
